@@ -6,6 +6,8 @@
 #include <wx/app.h>
 #include <wx/image.h>
 
+#include <glib.h>
+
 #include <clocale>
 
 namespace {
@@ -21,6 +23,9 @@ public:
         std::setlocale(LC_CTYPE, "");
         std::setlocale(LC_NUMERIC, "C");
         wxInitAllImageHandlers();
+        // wxGTK gives every top-level window this name as its class, which
+        // the desktop entry's StartupWMClass matches, so docks group it.
+        SetAppDisplayName(HELPER_APP_ID);
         {
             loggerDialog dialog(nullptr, wxID_ANY);
             SetTopWindow(&dialog);
@@ -39,6 +44,9 @@ wxIMPLEMENT_APP_NO_MAIN(loggerApp);
 // A toolkit that cannot start (no display) keeps its failure status.
 int main(int argc, char** argv)
 {
+    // Before GTK starts, which would take the name of the binary: the
+    // application id of the window on Wayland, matched to the desktop entry.
+    g_set_prgname(HELPER_APP_ID);
     const int status = wxEntry(argc, argv);
     return dialogWasShown ? 0 : status;
 }
