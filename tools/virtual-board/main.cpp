@@ -21,7 +21,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 const char* const kUsage =
-    "usage: virtual-board [--id N] [--link PATH] [--script FILE] [--plain]\n"
+    "usage: config-helper-virtual-board [--id N] [--link PATH] [--script FILE] [--plain]\n"
     "\n"
     "Makes a pseudo-terminal, prints the path of its port and plays the board:\n"
     "it answers every {DET} with a detect response of identifier N (default 1)\n"
