@@ -1,6 +1,7 @@
 #include "frame_reader.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -38,6 +39,9 @@ std::vector<OutputFrame> FrameReader::Feed(std::string_view bytes)
             if (length == 0 || (length > 0 && held.size() < static_cast<std::size_t>(length)))
                 break;
             if (length > 0 && held.back() == '}') {
+                if (!skipped.empty())
+                    frames.push_back({OutputFrame::Kind::Garbled, std::move(skipped)});
+                skipped.clear();
                 const OutputFrame::Kind kind = held[1] == '7'   ? OutputFrame::Kind::Numeric
                                                : held[1] == 'L' ? OutputFrame::Kind::Discrete
                                                                 : OutputFrame::Kind::Detect;
@@ -48,10 +52,7 @@ std::vector<OutputFrame> FrameReader::Feed(std::string_view bytes)
             // No frame here: pass over up to the next "{" and look again.
             const std::size_t next = held.find('{', 1);
             const std::size_t cut = next == std::string::npos ? held.size() : next;
-            if (!frames.empty() && frames.back().kind == OutputFrame::Kind::Garbled)
-                frames.back().memory += held.substr(0, cut);
-            else
-                frames.push_back({OutputFrame::Kind::Garbled, held.substr(0, cut)});
+            skipped += held.substr(0, cut);
             held.erase(0, cut);
             if (held.empty())
                 break;

@@ -18,6 +18,7 @@ public:
     FrameReader(int numericSize, int discreteSize) : numericSize(numericSize), discreteSize(discreteSize) {}
 
     // The frames the bytes complete, in order; a frame may arrive in pieces.
+    // Bytes that make no frame come as one garbled piece before the next frame.
     std::vector<OutputFrame> Feed(std::string_view bytes);
 
 private:
@@ -26,5 +27,6 @@ private:
     long FrameLength() const;
 
     int numericSize, discreteSize;
-    std::string held;
+    std::string held;    // the start of a frame
+    std::string skipped; // passed over since the last frame
 };
