@@ -7,6 +7,28 @@
 
 #include <climits>
 
+namespace {
+
+// Hands one frame of this kind to the port: the result of Serial::Write.
+int Send(OutputKind kind, OutputMemory& memory, Serial& serial, int numericSize, int discreteSize)
+{
+    const auto write = [&serial](const char* data, int length) { return serial.Write(data, length); };
+    if (kind == OutputKind::Numeric)
+        return memory.SendNumeric(numericSize, write);
+    if (kind == OutputKind::Discrete)
+        return memory.SendDiscrete(discreteSize, write);
+    return serial.Write(kDetectRequest, kDetectRequestLength);
+}
+
+void EchoDetectRequest()
+{
+    SetConsoleColour(11);
+    LogLine("{DET}\n");
+    SetConsoleColour(15);
+}
+
+} // namespace
+
 void loggerDialog::OnLinkTimer(wxTimerEvent&)
 {
     // The sizes are read on every tick: typing a size changes it at once.
@@ -28,26 +50,15 @@ void loggerDialog::OnLinkTimer(wxTimerEvent&)
     const Handout handout =
         lineShare.Choose(plan, OutputMemory::FrameLength(numericSize), OutputMemory::FrameLength(discreteSize),
                          serial.Backlog(), serial.LineBytesPerSecond());
-    const auto write = [this](const char* data, int length) { return serial.Write(data, length); };
     for (int i = 0; i < handout.count; ++i) {
         const OutputKind kind = handout.kinds[static_cast<std::size_t>(i)];
-        int result = -1;
-        if (kind == OutputKind::Numeric)
-            result = outputMemory.SendNumeric(numericSize, write);
-        else if (kind == OutputKind::Discrete)
-            result = outputMemory.SendDiscrete(discreteSize, write);
-        else
-            result = serial.Write(kDetectRequest, kDetectRequestLength);
+        const int result = Send(kind, outputMemory, serial, numericSize, discreteSize);
         failed |= result == -1;
         if (result <= 0)
             continue;
         lineShare.Handed(kind);
-        // Echoed only once the port has the request.
-        if (kind == OutputKind::Detect && !inputsOnlyBox->GetValue()) {
-            SetConsoleColour(11);
-            LogLine("{DET}\n");
-            SetConsoleColour(15);
-        }
+        if (kind == OutputKind::Detect && !inputsOnlyBox->GetValue())
+            EchoDetectRequest(); // only once the port has the request
     }
     if (failed) {
         ShowLinkState("Comm.Error", wxColour(255, 0, 0));

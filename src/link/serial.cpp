@@ -185,10 +185,8 @@ void Serial::ReadingThread()
 
 int Serial::SendPending()
 {
-    if (device < 0)
-        return -1;
     if (pending.empty())
-        return 1;
+        return 1; // also on a closed port: nothing was written
     const ssize_t sent = Hand(pending.data(), pending.size());
     if (sent > 0) {
         pending.erase(pending.begin(), pending.begin() + sent);
@@ -202,6 +200,8 @@ int Serial::SendPending()
 
 int Serial::Write(const char* data, int length)
 {
+    if (device < 0)
+        return -1;
     const int before = SendPending();
     if (before != 1)
         return before; // failed, or the rest of an earlier frame goes first
@@ -246,12 +246,13 @@ bool Serial::WriteFailed(ssize_t result) const
     return waiting && io->Now() - waitingSince > timeout;
 }
 
-// Two accounts bound what still waits: what the line cannot have carried yet
-// at its rate, and the driver's TIOCOUTQ reading. Both only ever count too
-// much (cdc_acm reads 1280 for every pending transfer, whatever its size),
-// so the smaller one is the better. A reading of 0 says nothing: a
-// pseudo-terminal always reads 0, and a driver that really is empty agrees
-// with the line's account anyway.
+// Two accounts bound what still waits while the board takes bytes: what the
+// line cannot have carried yet at its rate, and the driver's TIOCOUTQ
+// reading. Neither counts too little (cdc_acm reads 1280 for every pending
+// transfer, whatever its size), so the smaller one is the better. A reading
+// of 0 says nothing: a pseudo-terminal always reads 0, and a driver that
+// really is empty agrees with the line's account anyway. A board that stops
+// taking bytes is found by the writes it refuses (WriteFailed).
 double Serial::Backlog()
 {
     if (device < 0)
