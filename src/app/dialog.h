@@ -14,6 +14,7 @@
 #include <wx/timer.h>
 
 #include "exchange/incoming.h"
+#include "exchange/line_share.h"
 #include "exchange/output_memory.h"
 #include "link/serial.h"
 #include "link/udp_server.h"
@@ -137,6 +138,7 @@ private:
     int consoleToggle = 0; // bit 0: the debug console is open
     int consoleGeneration = 0; // tells a console's end from an earlier one's
     LinkSchedule linkSchedule; // started by Open and Reset, stopped by Close
+    LineShare lineShare;       // what of a tick's frames the line can take
     OutputMemory outputMemory;
     int selectedPage = 0; // the notebook page in front
 

@@ -38,6 +38,9 @@ public:
     template <class Write>
     int SendDiscrete(int size, Write&& write) { return Send(discrete.data(), size, write); }
 
+    // Head, the first `size` positions and the brace.
+    static constexpr int FrameLength(int size) { return 4 + size + 1; }
+
     char Numeric(int position) const { return numeric[static_cast<std::size_t>(4 + position)]; }
     char Discrete(int position) const { return discrete[static_cast<std::size_t>(4 + position)]; }
 
@@ -50,7 +53,7 @@ private:
         char& behind = buffer[4 + size];
         const char kept = behind;
         behind = '}';
-        const int result = write(buffer, size + 5);
+        const int result = write(buffer, FrameLength(size));
         behind = kept;
         return result;
     }

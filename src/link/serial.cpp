@@ -4,9 +4,11 @@
 #include "link/line_settings.h"
 #include "link/serial_rate.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/serial.h>
 #include <poll.h>
 #include <string>
 #include <sys/eventfd.h>
@@ -33,6 +35,20 @@ int SetModemLine(int device, unsigned long request)
 {
     int line = TIOCM_DTR;
     return ioctl(device, request, &line) == 0 ? 1 : 0;
+}
+
+// FTDI adapters hold received bytes for up to 16 ms unless the port is in
+// low-latency mode. Drivers without the mode refuse to be asked; that is no
+// fault of the port.
+void RequestLowLatency(int device)
+{
+    serial_struct info{};
+    if (ioctl(device, TIOCGSERIAL, &info) != 0 || (info.flags & ASYNC_LOW_LATENCY) != 0)
+        return;
+    info.flags |= ASYNC_LOW_LATENCY;
+    if (ioctl(device, TIOCSSERIAL, &info) != 0) {
+        // refused: received bytes just come a little later
+    }
 }
 
 int NextThreadNumber()
@@ -77,6 +93,7 @@ int Serial::Open(const char* portName, int baud)
         return 0;
     }
     Configure(baud); // applied twice, the second result does not matter
+    RequestLowLatency(device);
     int modemLines = TIOCM_DTR | TIOCM_RTS;
     ioctl(device, TIOCMBIC, &modemLines); // a pseudo-terminal has none
 
@@ -118,10 +135,13 @@ int Serial::Close()
     if (wakeUp >= 0)
         close(wakeUp);
     wakeUp = -1;
-    pending.clear();
+    ForgetOutput();
     if (device < 0)
         return 0;
-    const int result = close(device);
+    // What the driver still holds is stale by now; left there, close() would
+    // wait until it went out, up to the port's closing wait of 30 s.
+    io->DiscardOutput(device);
+    const int result = io->Close(device);
     device = -1;
     return result == 0 ? 1 : 0;
 }
@@ -163,32 +183,19 @@ void Serial::ReadingThread()
     LogLine("Serial::ReadingThread(): Finished\n");
 }
 
-// 1 when nothing waits any more, 0 while the port is still taking the rest of
-// a frame, -1 when it failed or made no progress within the frame's time-out.
 int Serial::SendPending()
 {
     if (pending.empty())
-        return 1;
-    const ssize_t sent = write(device, pending.data(), pending.size());
-    const auto now = std::chrono::steady_clock::now();
-    if (sent < 0 && errno != EAGAIN && errno != EINTR)
-        return -1;
+        return 1; // also on a closed port: nothing was written
+    const ssize_t sent = Hand(pending.data(), pending.size());
     if (sent > 0) {
         pending.erase(pending.begin(), pending.begin() + sent);
-        lastProgress = now;
+        waiting = !pending.empty();
+        waitingSince = io->Now();
     }
-    if (pending.empty())
-        return 1;
-    const auto timeout = std::chrono::milliseconds(100 * pendingFrameLength + 200);
-    return now - lastProgress > timeout ? -1 : 0;
-}
-
-// More waits in the driver than the line carries in two ticks of the link
-// timer: a new frame would only be stale by the time it went out.
-bool Serial::LineBacklogged() const
-{
-    int queued = 0;
-    return ioctl(device, TIOCOUTQ, &queued) == 0 && queued > baudRate / 250;
+    if (WriteFailed(sent))
+        return -1;
+    return pending.empty() ? 1 : 0;
 }
 
 int Serial::Write(const char* data, int length)
@@ -196,18 +203,74 @@ int Serial::Write(const char* data, int length)
     if (device < 0)
         return -1;
     const int before = SendPending();
-    if (before < 0)
-        return -1;
-    if (before == 0 || LineBacklogged())
-        return 0; // skipped: the port still works on earlier frames
-    ssize_t sent = write(device, data, static_cast<std::size_t>(length));
-    if (sent < 0 && errno != EAGAIN && errno != EINTR)
-        return -1;
-    sent = sent < 0 ? 0 : sent;
-    if (sent < length) {
-        pending.assign(data + sent, data + length);
-        pendingFrameLength = static_cast<std::size_t>(length);
-        lastProgress = std::chrono::steady_clock::now();
+    if (before != 1)
+        return before; // failed, or the rest of an earlier frame goes first
+    const auto size = static_cast<std::size_t>(length);
+    const ssize_t sent = Hand(data, size);
+    if (sent <= 0) {
+        if (!waiting)
+            waitingSince = io->Now();
+        waiting = true;
+        waitingFrameLength = size;
+        return WriteFailed(sent) ? -1 : 0;
     }
+    waiting = static_cast<std::size_t>(sent) < size;
+    waitingSince = io->Now();
+    waitingFrameLength = size;
+    if (waiting)
+        pending.assign(data + sent, data + length);
     return length;
+}
+
+// One write to the port; what it takes goes onto the line's account.
+ssize_t Serial::Hand(const char* data, std::size_t length)
+{
+    const ssize_t sent = io->Write(device, data, length);
+    if (sent > 0) {
+        const int error = errno;
+        Backlog(); // brings the account up to now first
+        lineQueue += static_cast<double>(sent);
+        errno = error;
+    }
+    return sent;
+}
+
+// The one place that decides a write has failed: the port reports an error
+// other than being full, or it has taken nothing of what waits for the write
+// time-out of that frame (100 ms a byte and 200 ms).
+bool Serial::WriteFailed(ssize_t result) const
+{
+    if (result < 0 && errno != EAGAIN && errno != EINTR)
+        return true;
+    const auto timeout = std::chrono::milliseconds(100 * waitingFrameLength + 200);
+    return waiting && io->Now() - waitingSince > timeout;
+}
+
+// Two accounts bound what still waits while the board takes bytes: what the
+// line cannot have carried yet at its rate, and the driver's TIOCOUTQ
+// reading. Neither counts too little (cdc_acm reads 1280 for every pending
+// transfer, whatever its size), so the smaller one is the better. A reading
+// of 0 says nothing: a pseudo-terminal always reads 0, and a driver that
+// really is empty agrees with the line's account anyway. A board that stops
+// taking bytes is found by the writes it refuses (WriteFailed).
+double Serial::Backlog()
+{
+    if (device < 0)
+        return 0;
+    const auto now = io->Now();
+    const double elapsed = std::max(0.0, std::chrono::duration<double>(now - lineQueueAt).count());
+    const double carried = elapsed * LineBytesPerSecond();
+    lineQueue = std::max(0.0, lineQueue - carried);
+    lineQueueAt = now;
+    const int reading = io->QueuedBytes(device);
+    if (reading > 0)
+        lineQueue = std::min(lineQueue, static_cast<double>(reading));
+    return lineQueue + static_cast<double>(pending.size());
+}
+
+void Serial::ForgetOutput()
+{
+    pending.clear();
+    waiting = false;
+    lineQueue = 0;
 }

@@ -3,6 +3,8 @@
 // line settings, a receive thread that hands every chunk of received bytes to
 // a callback, non-blocking frame writes, and the DTR line that resets the board.
 
+#include "link/port_io.h"
+
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -23,13 +25,27 @@ public:
     // 1 when the port is open and configured, 0 otherwise. A name without a
     // slash is looked up under /dev.
     int Open(const char* portName, int baudRate);
-    // Ends the receive thread and releases the port.
+    // Ends the receive thread, throws away the output still waiting in the
+    // driver (close() would wait for it to go out, up to half a minute on a
+    // board that stopped reading) and releases the port.
     int Close();
-    // Hands one whole frame to the port without waiting for it. -1 when the
-    // port failed or has taken nothing for the write time-out of the frame
-    // before; otherwise the frame was queued, or skipped because the port is
-    // still busy with earlier frames (the next frame carries the same data).
+    // Hands one whole frame to the port without waiting for it, after the
+    // rest of a frame the port took only in part. `length` when the port has
+    // the frame (a rest it did not take yet goes out first from now on); 0
+    // when it took nothing of it, or a rest must still go first; -1 when a
+    // write failed (see WriteFailed).
     int Write(const char* data, int length);
+    // Hands on the rest of a frame the port took only in part: 1 when nothing
+    // of ours waits any more, 0 while some still does, -1 when a write failed.
+    int SendPending();
+    // Bytes handed to the port that the line has not carried yet, as far as
+    // the port and the line's rate tell, our own unsent rest included.
+    double Backlog();
+    // What the line carries: a start bit, 8 data bits and 2 stop bits a byte.
+    double LineBytesPerSecond() const { return baudRate / 11.0; }
+    // Where the output goes: the system calls, unless a test puts a model of
+    // the serial drivers here. Set while the port is closed.
+    void UsePortIo(PortIo& portIo) { io = &portIo; }
     void DtrOn();
     void DtrOff();
 
@@ -37,8 +53,9 @@ private:
     void ReadingThread();
     bool Configure(int baud) const;
     bool PauseUnlessClosed(int milliseconds) const;
-    int SendPending();
-    bool LineBacklogged() const;
+    ssize_t Hand(const char* data, std::size_t length);
+    bool WriteFailed(ssize_t result) const;
+    void ForgetOutput();
 
     int device = -1;
     std::atomic<int> openFlag{0};
@@ -49,9 +66,18 @@ private:
     int baudRate = 0;
     int wakeUp = -1; // signalled by Close, so the receive thread stops at once
 
+    PortIo* io = &SystemPortIo();
     // The unsent rest of a frame the port took only in part: it goes out
     // before anything else, so no frame is ever cut.
     std::vector<char> pending;
-    std::size_t pendingFrameLength = 0;
-    std::chrono::steady_clock::time_point lastProgress;
+    // Something of ours waits that the port has not taken (a rest, or a
+    // whole frame it refused): since when the port has taken nothing, and
+    // the length of that frame.
+    bool waiting = false;
+    PortIo::Clock::time_point waitingSince;
+    std::size_t waitingFrameLength = 0;
+    // What the line still has to carry of the bytes the port took, counted
+    // down at the line's rate from when it was last brought up to date.
+    double lineQueue = 0;
+    PortIo::Clock::time_point lineQueueAt;
 };

@@ -6,7 +6,6 @@
 
 #include <wx/notebook.h>
 
-#include <thread>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -289,44 +288,4 @@ TEST_F(ExchangeTest, FailedWritesShowCommErrorAndAreNotCountedAsSilence)
     ExpectStatus("Comm.Error", kRed);
     Click("ID_BUTTON2");
     ExpectStatus("Disconnected", kOlive);
-}
-
-TEST_F(ExchangeTest, BoardThatStopsReadingNeverHoldsUpTheWindow)
-{
-    // Small frames keep the write time-out (100 ms a byte + 200 ms) short.
-    SetText("ID_COMBOBOX3", "8");
-    SetText("ID_COMBOBOX4", "0");
-    OpenPort();
-    ShowPage(2);
-    TickAndCollect(49);
-    Receive("{F01}");
-    const std::string frames = "{7SG        }{LED}";
-    auto longest = std::chrono::steady_clock::duration::zero();
-    const auto start = std::chrono::steady_clock::now();
-    int ticks = 0;
-    while (Text("ID_STATICTEXT2") != "Comm.Error" && std::chrono::steady_clock::now() - start < 10s) {
-        const auto before = std::chrono::steady_clock::now();
-        Tick();
-        longest = std::max(longest, std::chrono::steady_clock::now() - before);
-        if (++ticks > 2000)
-            std::this_thread::sleep_for(20ms); // the port is full by now
-    }
-    ExpectStatus("Comm.Error", kRed);
-    EXPECT_LT(longest, 5ms);
-
-    // Reading again: only whole frames and detect requests arrive.
-    std::string seen;
-    for (int i = 0; i < 50; ++i) {
-        seen += board.Drain();
-        Tick();
-    }
-    seen += board.Receive(50ms);
-    std::size_t at = 0;
-    while (at < seen.size()) {
-        const std::size_t end = seen.find('}', at);
-        ASSERT_NE(end, std::string::npos);
-        const std::string frame = seen.substr(at, end - at + 1);
-        ASSERT_TRUE(frame == "{7SG        }" || frame == "{LED}" || frame == "{DET}") << Escaped(frame);
-        at = end + 1;
-    }
 }

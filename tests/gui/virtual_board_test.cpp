@@ -11,6 +11,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -19,7 +20,7 @@ namespace {
 // The virtual board with its standard input and output on pipes.
 class VirtualBoard {
 public:
-    VirtualBoard()
+    explicit VirtualBoard(std::vector<const char*> options = {})
     {
         int in[2], out[2];
         if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0)
@@ -28,8 +29,10 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        const char* argv[] = {VIRTUAL_BOARD, "--plain", "--id", "7", nullptr};
-        posix_spawn(&pid, VIRTUAL_BOARD, &actions, nullptr, const_cast<char* const*>(argv), environ);
+        std::vector<const char*> argv = {VIRTUAL_BOARD, "--plain", "--id", "7"};
+        argv.insert(argv.end(), options.begin(), options.end());
+        argv.push_back(nullptr);
+        posix_spawn(&pid, VIRTUAL_BOARD, &actions, nullptr, const_cast<char* const*>(argv.data()), environ);
         posix_spawn_file_actions_destroy(&actions);
         close(in[0]);
         close(out[1]);
@@ -128,5 +131,26 @@ TEST_F(VirtualBoardTest, OpenIdentifyMonitorAndDriveTheBoard)
     for (int i = 0; i < 100 && Text("ID_STATICTEXT2") != "Disconnected"; ++i)
         RunEventLoop(20);
     EXPECT_EQ(Text("ID_STATICTEXT2"), "Disconnected");
+    Click("ID_BUTTON2");
+}
+
+// The board reads frames by their heads and its memory sizes: the largest
+// frames and test data made of the protocol's own characters show whole.
+TEST_F(VirtualBoardTest, EverySizeAndEveryByteOfTestDataShowsAsSent)
+{
+    VirtualBoard board({"--numeric", "384", "--discrete", "1024"});
+    ASSERT_FALSE(board.port.empty());
+    SetText("ID_COMBOBOX3", "384");
+    SetText("ID_COMBOBOX4", "1024");
+    SetText("ID_TEXTCTRL14", "47");
+    SetText("ID_TEXTCTRL15", "0");
+    SetText("ID_TEXTCTRL16", "8");
+    SetText("ID_TEXTCTRL12", "{!}}{!{!");
+    SetText("ID_COMBOBOX1", board.port);
+    Click("ID_BUTTON1");
+    ASSERT_FALSE(Find("ID_BUTTON1")->IsEnabled());
+    Find<wxNotebook>("ID_NOTEBOOK1")->SetSelection(2);
+    EXPECT_EQ(board.WaitForLine("numeric", 3000), "numeric |" + std::string(376, ' ') + "{!}}{!{!|");
+    EXPECT_EQ(board.WaitForLine("discrete", 1000), "discrete |" + std::string(1024, '0') + "|");
     Click("ID_BUTTON2");
 }

@@ -1,9 +1,10 @@
 #pragma once
-// Reaches what a user cannot see of the dialog: its timers.
+// Reaches what a user cannot see of the dialog: its timers and its port.
 
 #include "app/dialog.h"
 
 struct DialogInspector {
     static wxTimer& LinkTimer(loggerDialog& d) { return d.linkTimer; }
     static wxTimer& ResetTimer(loggerDialog& d) { return d.resetTimer; }
+    static Serial& Port(loggerDialog& d) { return d.serial; }
 };

@@ -1,6 +1,7 @@
 // The serial link against a pseudo-terminal standing in for the board.
 
 #include "capture.h"
+#include "driver_model.h"
 #include "link/serial.h"
 #include "link/serial_rate.h"
 
@@ -11,6 +12,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <mutex>
+#include <optional>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -247,3 +249,74 @@ TEST_F(SerialTest, WritesGoOutWholeAndAStuckBoardIsReportedWithoutWaiting)
 }
 
 } // namespace
+
+// The write path against models of the serial drivers: what a real driver
+// answers, with the line's time in the test's hands.
+namespace {
+
+class SerialOnDriverTest : public testing::Test {
+protected:
+    // A fresh driver of this kind behind a port opened at `baud`.
+    DriverModel& Open(DriverModel::Kind driver, int baud)
+    {
+        serial.Close();
+        model.emplace(driver, baud);
+        serial.UsePortIo(*model);
+        EXPECT_EQ(serial.Open(board.SlavePath().c_str(), baud), 1);
+        return *model;
+    }
+
+    PseudoBoard board;
+    std::optional<DriverModel> model; // outlives the port's last close
+    Serial serial;
+};
+
+} // namespace
+
+TEST_F(SerialOnDriverTest, AFrameThePortTakesInPartGoesOnFirstAndWhole)
+{
+    DriverModel& model = Open(DriverModel::Kind::ExactCount, 9600);
+    const std::string frame = "{LED" + std::string(1024, '1') + "}";
+    const int length = static_cast<int>(frame.size());
+    for (int i = 0; i < 4; ++i)
+        ASSERT_EQ(serial.Write(frame.data(), length), length) << "the port has the frame " << i;
+    EXPECT_EQ(model.Waiting(), DriverModel::kExactCountBuffer); // the fourth only in part
+    EXPECT_EQ(serial.Write("{DET}", 5), 0) << "the rest of the fourth frame goes first";
+    EXPECT_GT(serial.Backlog(), static_cast<double>(DriverModel::kExactCountBuffer));
+    while (serial.SendPending() == 0)
+        model.Advance(std::chrono::milliseconds(20));
+    EXPECT_EQ(serial.Write("{DET}", 5), 5);
+    model.Advance(std::chrono::seconds(10));
+    EXPECT_EQ(model.Delivered(), frame + frame + frame + frame + "{DET}");
+}
+
+TEST_F(SerialOnDriverTest, ABoardThatTakesNothingFailsTheWriteAfterItsTimeOut)
+{
+    struct Case {
+        DriverModel::Kind driver;
+        std::size_t frames; // what the driver takes before it is full
+    };
+    for (const Case& c : {Case{DriverModel::Kind::CdcAcm, DriverModel::kTransfers},
+                          Case{DriverModel::Kind::ExactCount, 4096 / 20 + 1},
+                          Case{DriverModel::Kind::PseudoTerminal, 20 * 1024 / 20}}) {
+        SCOPED_TRACE(DriverModel::Name(c.driver));
+        DriverModel& model = Open(c.driver, 115200);
+        model.StopTaking(true);
+        const std::string frame = "{LED" + std::string(15, '1') + "}"; // time-out 2.2 s
+        for (std::size_t i = 0; i < c.frames; ++i)
+            ASSERT_EQ(serial.Write(frame.data(), 20), 20);
+        // Full: the write returns at once with nothing taken, until the
+        // time-out has passed without the port taking a byte.
+        int result = 0;
+        int ticks = 0;
+        for (; ticks < 200 && (result = serial.Write(frame.data(), 20)) == 0; ++ticks)
+            model.Advance(std::chrono::milliseconds(20));
+        EXPECT_EQ(result, -1);
+        EXPECT_GE(ticks, 2200 / 20) << "not before the time-out";
+        // Closing throws the stale output away: close() has nothing to wait for.
+        serial.Close();
+        EXPECT_EQ(model.Closes(), 1);
+        EXPECT_EQ(model.CloseWaitSeconds(), 0);
+        EXPECT_EQ(model.Waiting(), 0u);
+    }
+}

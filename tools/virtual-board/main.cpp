@@ -2,8 +2,9 @@
 // sends control events typed on its standard input, and shows what the
 // program sends it. See `virtual-board --help`.
 
-#include "exchange/protocol.h"
+#include "frame_reader.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -22,10 +23,12 @@ using Clock = std::chrono::steady_clock;
 
 const char* const kUsage =
     "usage: config-helper-virtual-board [--id N] [--link PATH] [--script FILE] [--plain]\n"
+    "                                   [--numeric N] [--discrete N] [--baud N]\n"
     "\n"
     "Makes a pseudo-terminal, prints the path of its port and plays the board:\n"
     "it answers every {DET} with a detect response of identifier N (default 1)\n"
-    "and shows the numeric and discrete output memories it is sent.\n"
+    "and shows the numeric and discrete output memories it is sent, read by\n"
+    "their frame heads and its own memory sizes, so any byte of a memory shows.\n"
     "\n"
     "Commands, typed on standard input or given in a script:\n"
     "  1A3        send the control event {1A3} (any body)\n"
@@ -40,13 +43,20 @@ const char* const kUsage =
     "\n"
     "  --link PATH    also make PATH a link to the port, e.g. /tmp/board\n"
     "  --script FILE  lines \"MILLISECONDS COMMAND\", run at those times after start\n"
-    "  --plain        print a line for each change instead of a refreshed screen\n";
+    "  --plain        print a line for each change instead of a refreshed screen\n"
+    "  --numeric N    numeric memory size, as set in the program (default 128)\n"
+    "  --discrete N   discrete memory size, as set in the program (default 64)\n"
+    "  --baud N       read no faster than a line of N baud carries (start bit,\n"
+    "                 8 data bits, 2 stop bits), to try a slow line by hand\n";
 
 struct Options {
     int id = 1;
     std::string link;
     std::string script;
     bool plain = false;
+    int numericSize = 128;
+    int discreteSize = 64;
+    int baud = 0; // 0: read as fast as the bytes come
 };
 
 struct ScriptLine {
@@ -56,19 +66,22 @@ struct ScriptLine {
 
 class Board {
 public:
-    Board(const Options& options) : options(options), id(options.id) {}
+    Board(const Options& options)
+        : options(options), id(options.id), reader(options.numericSize, options.discreteSize)
+    {
+    }
 
     bool Start();
     int Run();
 
-    // What the program sends, as the message assembler splits it.
-    void Message(const DeviceMessage& m);
-    void Acknowledgement() {}
+    // A frame the program sent.
+    void Frame(const OutputFrame& frame);
 
 private:
     void Execute(const std::string& command);
     void Send(const std::string& bytes);
     void ReadPort();
+    bool LineHasCarried();
     void Show();
     void Plain(const char* what, const std::string& text) const;
 
@@ -78,7 +91,9 @@ private:
     std::string slavePath;
     int id;
     bool silent = false, deaf = false, done = false;
-    MessageAssembler assembler;
+    FrameReader reader;
+    double lineCredit = 0; // bytes the paced line has carried and we have not read
+    Clock::time_point lineCreditAt = Clock::now();
     std::string numeric, discrete;
     int numericFrames = 0, discreteFrames = 0, detects = 0;
     int numericRate = 0, discreteRate = 0, detectRate = 0;
@@ -150,10 +165,10 @@ void Board::Execute(const std::string& command)
         Send("{" + command + "}");
 }
 
-void Board::Message(const DeviceMessage& m)
+void Board::Frame(const OutputFrame& frame)
 {
-    const std::string& body = m.body;
-    if (body == "DET") {
+    switch (frame.kind) {
+    case OutputFrame::Kind::Detect:
         ++detects;
         Plain("detect", "");
         if (!silent) {
@@ -161,16 +176,20 @@ void Board::Message(const DeviceMessage& m)
             std::snprintf(response, sizeof response, id > 255 ? "{F%03X}" : "{F%02X}", id & 0xFFF);
             Send(response);
         }
-    } else if (body.rfind("7SG", 0) == 0) {
+        break;
+    case OutputFrame::Kind::Numeric:
         ++numericFrames;
-        if (body.substr(3) != numeric)
-            Plain("numeric", numeric = body.substr(3));
-    } else if (body.rfind("LED", 0) == 0) {
+        if (frame.memory != numeric)
+            Plain("numeric", numeric = frame.memory);
+        break;
+    case OutputFrame::Kind::Discrete:
         ++discreteFrames;
-        if (body.substr(3) != discrete)
-            Plain("discrete", discrete = body.substr(3));
-    } else {
-        Plain("unknown", body);
+        if (frame.memory != discrete)
+            Plain("discrete", discrete = frame.memory);
+        break;
+    case OutputFrame::Kind::Garbled:
+        Plain("unknown", frame.memory);
+        break;
     }
 }
 
@@ -182,12 +201,33 @@ void Board::Plain(const char* what, const std::string& text) const
     std::fflush(stdout);
 }
 
+// With --baud, whether the line has carried a byte we have not read yet. An
+// idle line saves nothing up beyond a moment's bytes.
+bool Board::LineHasCarried()
+{
+    if (options.baud <= 0)
+        return true;
+    const auto now = Clock::now();
+    const double perSecond = options.baud / 11.0;
+    lineCredit += std::chrono::duration<double>(now - lineCreditAt).count() * perSecond;
+    lineCredit = std::min(lineCredit, std::max(1.0, perSecond / 20));
+    lineCreditAt = now;
+    return lineCredit >= 1;
+}
+
 void Board::ReadPort()
 {
     char buffer[4096];
-    const ssize_t count = read(master, buffer, sizeof buffer);
-    if (count > 0)
-        assembler.Feed(buffer, static_cast<int>(count), *this);
+    std::size_t wanted = sizeof buffer;
+    if (options.baud > 0)
+        wanted = std::min(wanted, static_cast<std::size_t>(lineCredit));
+    const ssize_t count = read(master, buffer, wanted);
+    if (count <= 0)
+        return;
+    if (options.baud > 0)
+        lineCredit -= static_cast<double>(count);
+    for (const OutputFrame& frame : reader.Feed(std::string_view(buffer, static_cast<std::size_t>(count))))
+        Frame(frame);
 }
 
 void Board::Show()
@@ -234,7 +274,8 @@ int Board::Run()
     auto nextShow = Clock::now();
     bool stdinOpen = true;
     while (!done) {
-        pollfd watch[2] = {{master, static_cast<short>(deaf ? 0 : POLLIN), 0},
+        const bool reading = !deaf && LineHasCarried();
+        pollfd watch[2] = {{master, static_cast<short>(reading ? POLLIN : 0), 0},
                            {stdinOpen ? STDIN_FILENO : -1, POLLIN, 0}};
         poll(watch, 2, 20);
         if (watch[0].revents & POLLIN)
@@ -287,6 +328,12 @@ int main(int argc, char** argv)
             options.script = argv[++i];
         else if (arg == "--plain")
             options.plain = true;
+        else if (arg == "--numeric" && hasValue)
+            options.numericSize = std::max(0, std::atoi(argv[++i]));
+        else if (arg == "--discrete" && hasValue)
+            options.discreteSize = std::max(0, std::atoi(argv[++i]));
+        else if (arg == "--baud" && hasValue)
+            options.baud = std::atoi(argv[++i]);
         else {
             std::fputs(kUsage, arg == "--help" ? stdout : stderr);
             return arg == "--help" ? 0 : 2;
