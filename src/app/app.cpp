@@ -2,11 +2,14 @@
 // modally and ends the program when the dialog closes.
 
 #include "app/dialog.h"
+#include "console/log.h"
 
 #include <wx/app.h>
 #include <wx/image.h>
 
 #include <clocale>
+#include <csignal>
+#include <cstdlib>
 
 namespace {
 bool dialogWasShown = false;
@@ -39,6 +42,10 @@ wxIMPLEMENT_APP_NO_MAIN(loggerApp);
 // A toolkit that cannot start (no display) keeps its failure status.
 int main(int argc, char** argv)
 {
+    // A reader that went away (a closed pipe, a console window that was
+    // closed) must not end the program: the write fails and the line is lost.
+    std::signal(SIGPIPE, SIG_IGN);
+    SendUnshownLinesAsAsked(std::getenv(kLogSetting));
     const int status = wxEntry(argc, argv);
     return dialogWasShown ? 0 : status;
 }

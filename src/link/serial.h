@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -35,7 +36,8 @@ public:
 
 private:
     void ReadingThread();
-    bool Configure(int baud) const;
+    // Line settings and rate; empty when the port took them, otherwise why not.
+    std::string Configure(int baud) const;
     bool PauseUnlessClosed(int milliseconds) const;
     int SendPending();
     bool LineBacklogged() const;

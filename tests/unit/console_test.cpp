@@ -5,9 +5,11 @@
 #include "recording_terminal.h"
 #include "console/debug_console.h"
 #include "console/log.h"
+#include "console/visible_text.h"
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -80,6 +82,60 @@ TEST(DebugConsole, TerminalThatEndsByItselfIsReported)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_TRUE(gone);
     CloseDebugConsole();
+}
+
+// Runs `action` with LC_CTYPE set to `locale`, then restores the one before.
+template <class Action>
+void InLocale(const char* locale, Action action)
+{
+    const std::string saved = std::setlocale(LC_CTYPE, nullptr);
+    ASSERT_NE(std::setlocale(LC_CTYPE, locale), nullptr) << locale;
+    action();
+    std::setlocale(LC_CTYPE, saved.c_str());
+}
+
+TEST(VisibleText, PrintableTextStaysControlsAndNonTextBecomeEscapes)
+{
+    struct Case {
+        std::string bytes;
+        const char* plain;  // in the "C" locale (ASCII)
+        const char* utf8;   // in a UTF-8 locale
+    } const cases[] = {
+        {"1A3", "1A3", "1A3"},
+        {"F01", "F01", "F01"},
+        {"hello board ~!", "hello board ~!", "hello board ~!"},
+        {"", "", ""},
+        {"1\x1b" "c", "1\\x1Bc", "1\\x1Bc"},
+        {"\x1b]0;owned\x07", "\\x1B]0;owned\\x07", "\\x1B]0;owned\\x07"},
+        {"a\r\nb\tc\x7f", "a\\x0D\\x0Ab\\x09c\\x7F", "a\\x0D\\x0Ab\\x09c\\x7F"},
+        {std::string("x\0y", 3), "x\\x00y", "x\\x00y"},
+        {"caf\xc3\xa9", "caf\\xC3\\xA9", "caf\xc3\xa9"},         // valid UTF-8
+        {"\xe2\x82\xac" "5", "\\xE2\\x82\\xAC5", "\xe2\x82\xac" "5"},
+        {"\xc2\x9b" "2J", "\\xC2\\x9B2J", "\\xC2\\x9B2J"},       // CSI as a C1 control
+        {"\xff\xfe", "\\xFF\\xFE", "\\xFF\\xFE"},                // never UTF-8
+        {"\xc3", "\\xC3", "\\xC3"},                              // cut off
+        {"\xe2\x82" "A", "\\xE2\\x82A", "\\xE2\\x82A"},
+        {"\xed\xa0\x80", "\\xED\\xA0\\x80", "\\xED\\xA0\\x80"},  // a surrogate
+    };
+    InLocale("C", [&] {
+        for (const Case& c : cases)
+            EXPECT_EQ(VisibleText(c.bytes), c.plain) << c.plain;
+    });
+    InLocale("C.UTF-8", [&] {
+        for (const Case& c : cases)
+            EXPECT_EQ(VisibleText(c.bytes), c.utf8) << c.plain;
+    });
+}
+
+TEST(VisibleText, OutputHoldsNoControlByteForAnyByte)
+{
+    InLocale("C.UTF-8", [] {
+        for (int byte = 0; byte < 256; ++byte) {
+            const std::string shown = VisibleText(std::string(1, static_cast<char>(byte)) + "x");
+            for (char c : shown)
+                EXPECT_TRUE(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) << byte;
+        }
+    });
 }
 
 TEST(ColourSequence, ConsoleAttributesBecomeTerminalColoursOnBlack)
