@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <clocale>
+#include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -24,11 +26,8 @@ TEST(DebugConsole, ShowsLinesAndColoursPrintedWhileOpenOnly)
 {
     char log[] = "/tmp/helper-console-XXXXXX";
     close(mkstemp(log));
-    const std::string shownBefore = CaptureOutput([] {
-        SetConsoleColour(12); // no console: nothing at all
-        LogLine("before %d\n", 1);
-    });
-    EXPECT_EQ(shownBefore, "before 1\n");
+    SetConsoleColour(12); // no console: nothing at all
+    LogLine("before %d\n", 1);
 
     UseTerminal(RecordingTerminal(log));
     ASSERT_TRUE(OpenDebugConsole(nullptr));
@@ -46,6 +45,103 @@ TEST(DebugConsole, ShowsLinesAndColoursPrintedWhileOpenOnly)
     EXPECT_EQ(ReadFile(log), "\x1b[0;96;40m{DET}\r\n\x1b[0;97;40m\r\nACK\r\n"
                              "Serial::ReadingThread(): Started\r\n\x1b[0;37;40m");
     unlink(log);
+}
+
+// Standard output and standard error go to files while it lives.
+class StandardStreams {
+public:
+    StandardStreams()
+    {
+        for (int i = 0; i < 2; ++i) {
+            char path[] = "/tmp/helper-stream-XXXXXX";
+            files[i] = mkstemp(path);
+            unlink(path);
+            saved[i] = dup(kStreams[i]);
+            dup2(files[i], kStreams[i]);
+        }
+    }
+    ~StandardStreams()
+    {
+        for (int i = 0; i < 2; ++i) {
+            dup2(saved[i], kStreams[i]);
+            close(saved[i]);
+            close(files[i]);
+        }
+    }
+    std::string Out() const { return Read(files[0]); }
+    std::string Err() const { return Read(files[1]); }
+
+private:
+    static std::string Read(int file)
+    {
+        std::string text(4096, '\0');
+        const ssize_t count = pread(file, text.data(), text.size(), 0);
+        text.resize(count > 0 ? static_cast<std::size_t>(count) : 0);
+        return text;
+    }
+    static constexpr int kStreams[2] = {STDOUT_FILENO, STDERR_FILENO};
+    int files[2] = {-1, -1};
+    int saved[2] = {-1, -1};
+};
+
+TEST(DebugConsole, WithoutAConsoleLinesGoNowhereUnlessStandardErrorIsAsked)
+{
+    {
+        const StandardStreams streams;
+        SetConsoleColour(10);
+        LogLine("dropped %d\n", 1);
+        EXPECT_EQ(streams.Out(), "");
+        EXPECT_EQ(streams.Err(), "");
+    }
+    for (const char* other : {"", "stdout", "1", "STDERR"}) {
+        const StandardStreams streams;
+        SendUnshownLinesAsAsked(other);
+        LogLine("dropped\n");
+        EXPECT_EQ(streams.Out() + streams.Err(), "") << other;
+    }
+    {
+        const StandardStreams streams;
+        SendUnshownLinesAsAsked("stderr");
+        SetConsoleColour(10); // colours only ever go to a console
+        LogLine("asked for %s\n", "this");
+        SendUnshownLinesAsAsked(nullptr);
+        LogLine("dropped again\n");
+        EXPECT_EQ(streams.Out(), "");
+        EXPECT_EQ(streams.Err(), "asked for this\n");
+    }
+}
+
+TEST(DebugConsole, AReaderThatWentAwayLosesTheLinesOnly)
+{
+    // As in the program, a write to a pipe nobody reads fails instead of
+    // raising SIGPIPE; the terminal of a console whose window went away
+    // fails the same way (EIO).
+    const auto previous = std::signal(SIGPIPE, SIG_IGN);
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    close(ends[0]);
+    SendUnshownLinesTo(ends[1]);
+    for (int i = 0; i < 1000; ++i)
+        LogLine("nobody reads line %d of a long story\n", i);
+    SendUnshownLinesTo(-1);
+    close(ends[1]);
+
+    std::atomic<bool> gone{false};
+    UseTerminal([](int, const std::string&) -> pid_t {
+        const char* argv[] = {"true", nullptr};
+        pid_t pid = -1;
+        posix_spawnp(&pid, "true", nullptr, nullptr, const_cast<char* const*>(argv), environ);
+        return pid;
+    });
+    ASSERT_TRUE(OpenDebugConsole([&gone] { gone = true; }));
+    for (int i = 0; i < 500 && !gone; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 1000; ++i)
+        LogLine("nobody sees line %d of a long story\n", i);
+    CloseDebugConsole();
+    UseTerminal(LaunchXterm);
+    std::signal(SIGPIPE, previous);
+    EXPECT_TRUE(gone);
 }
 
 TEST(DebugConsole, EachOpeningStartsAFreshConsole)
