@@ -215,31 +215,37 @@ TEST(Program, WritesNoLogLinesWithoutAConsoleAndSurvivesAClosedOutput)
     close(err[0]);
 }
 
-// CONFIG_HELPER_LOG=stderr: the lines no console shows go to standard
-// error, still none to standard output.
-TEST(Program, LogLinesGoToStandardErrorWhenAsked)
+// Log lines that no console shows: with standard output read by someone,
+// none arrives there; they go to standard error only when
+// CONFIG_HELPER_LOG=stderr asks for them.
+TEST(Program, LogLinesGoNowhereWithoutAConsoleUnlessStandardErrorIsAsked)
 {
     X11Session x11;
     ASSERT_TRUE(x11.Connected()) << "no X display";
-    PseudoBoard board;
-    int out[2], err[2];
-    ASSERT_EQ(pipe2(out, O_CLOEXEC | O_NONBLOCK), 0);
-    ASSERT_EQ(pipe2(err, O_CLOEXEC | O_NONBLOCK), 0);
-    fcntl(err[1], F_SETPIPE_SZ, 1 << 20); // room for every line of the run
-    Started started;
-    Start(started, board.SlavePath(), out[1], err[1], "stderr");
-    close(out[1]);
-    close(err[1]);
-    OpenTalkAndClose(x11, started.program.pid, board);
-    const int status = WaitForExit(started.program.pid, std::chrono::seconds(5));
-    ASSERT_NE(status, -1);
-    started.program.pid = 0;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(DrainPipe(out[0]), "");
-    const std::string errors = DrainPipe(err[0]);
-    for (const std::string& line : {"Port " + board.SlavePath() + " opened at 115200\n", std::string("{DET}\n"),
-                                   std::string("Device detect response: {F01}\n"), "Port " + board.SlavePath() + " closed\n"})
-        EXPECT_NE(errors.find(line), std::string::npos) << line << " missing from\n" << errors;
-    close(out[0]);
-    close(err[0]);
+    for (const char* setting : {static_cast<const char*>(nullptr), "stderr"}) {
+        SCOPED_TRACE(setting ? setting : "not set");
+        PseudoBoard board;
+        int out[2], err[2];
+        ASSERT_EQ(pipe2(out, O_CLOEXEC | O_NONBLOCK), 0);
+        ASSERT_EQ(pipe2(err, O_CLOEXEC | O_NONBLOCK), 0);
+        fcntl(out[1], F_SETPIPE_SZ, 1 << 20); // room for every line of the run
+        fcntl(err[1], F_SETPIPE_SZ, 1 << 20);
+        Started started;
+        Start(started, board.SlavePath(), out[1], err[1], setting);
+        close(out[1]);
+        close(err[1]);
+        OpenTalkAndClose(x11, started.program.pid, board);
+        const int status = WaitForExit(started.program.pid, std::chrono::seconds(5));
+        ASSERT_NE(status, -1);
+        started.program.pid = 0;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_EQ(DrainPipe(out[0]), "");
+        const std::string errors = DrainPipe(err[0]);
+        for (const std::string& line :
+             {"Port " + board.SlavePath() + " opened at 115200\n", std::string("{DET}\n"),
+              std::string("Device detect response: {F01}\n"), "Port " + board.SlavePath() + " closed\n"})
+            EXPECT_EQ(errors.find(line) != std::string::npos, setting != nullptr) << line << " in\n" << errors;
+        close(out[0]);
+        close(err[0]);
+    }
 }
