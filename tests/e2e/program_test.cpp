@@ -34,6 +34,16 @@ int WaitForExit(pid_t pid, std::chrono::milliseconds timeout)
     return -1;
 }
 
+// One connection to the display for the whole run: a display server whose
+// last client goes away resets itself, and a test connecting just then
+// would find no display.
+X11Session& Display()
+{
+    static X11Session session;
+    return session;
+}
+const bool displayHeld = (Display(), true);
+
 // The program as a child process; killed if a test leaves it running, so
 // no stray program outlives the test (and holds the test runner's output).
 struct Child {
@@ -51,7 +61,7 @@ struct Child {
 
 TEST(Program, ShowsTheDialogAndEndsWhenItsCloseBoxIsUsed)
 {
-    X11Session x11;
+    X11Session& x11 = Display();
     ASSERT_TRUE(x11.Connected()) << "no X display";
 
     char* argv[] = {const_cast<char*>(HELPER_PROGRAM), nullptr};
@@ -191,7 +201,7 @@ void OpenTalkAndClose(X11Session& x11, pid_t program, const PseudoBoard& board)
 // does not end the program.
 TEST(Program, WritesNoLogLinesWithoutAConsoleAndSurvivesAClosedOutput)
 {
-    X11Session x11;
+    X11Session& x11 = Display();
     ASSERT_TRUE(x11.Connected()) << "no X display";
     PseudoBoard board;
     int out[2], err[2];
@@ -220,7 +230,7 @@ TEST(Program, WritesNoLogLinesWithoutAConsoleAndSurvivesAClosedOutput)
 // CONFIG_HELPER_LOG=stderr asks for them.
 TEST(Program, LogLinesGoNowhereWithoutAConsoleUnlessStandardErrorIsAsked)
 {
-    X11Session x11;
+    X11Session& x11 = Display();
     ASSERT_TRUE(x11.Connected()) << "no X display";
     for (const char* setting : {static_cast<const char*>(nullptr), "stderr"}) {
         SCOPED_TRACE(setting ? setting : "not set");
