@@ -104,6 +104,8 @@ int X11Session::Width(unsigned long window)
 
 void X11Session::Click(unsigned long window, int x, int y)
 {
+    XRaiseWindow(display, window); // on top, so the click lands in it
+    XSync(display, False);
     Window child = 0;
     int rootX = 0, rootY = 0;
     XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rootX, &rootY, &child);
