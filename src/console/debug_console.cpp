@@ -149,7 +149,7 @@ bool OpenDebugConsole(std::function<void()> onClosedByUser)
             WatchTerminal(terminal, onClosedByUser);
         })) {
         close(slave);
-        kill(terminal, SIGTERM);
+        kill(terminal, SIGKILL); // it has shown nothing yet; this cannot wait on it
         while (waitpid(terminal, nullptr, 0) < 0 && errno == EINTR) {
         }
         return false;

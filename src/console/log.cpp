@@ -20,9 +20,10 @@ void WriteOut(const std::string& text)
     const int target = consoleShown ? STDOUT_FILENO : unshownLines;
     for (std::size_t at = 0; target >= 0 && at < text.size();) {
         const ssize_t written = write(target, text.data() + at, text.size() - at);
-        if (written < 0 && errno != EINTR)
+        if (written > 0)
+            at += static_cast<std::size_t>(written);
+        else if (written == 0 || errno != EINTR)
             return;
-        at += written > 0 ? static_cast<std::size_t>(written) : 0;
     }
 }
 } // namespace
