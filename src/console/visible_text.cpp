@@ -15,6 +15,13 @@ void AppendEscape(std::string& out, unsigned char byte)
 
 bool IsControlByte(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
 
+// A backslash that the board sent before an "x" is escaped too, so that
+// every "\x" shown starts an escape and a body cannot pass text off as one.
+bool LooksLikeAnEscape(std::string_view bytes, std::size_t at)
+{
+    return bytes[at] == '\\' && at + 1 < bytes.size() && bytes[at + 1] == 'x';
+}
+
 } // namespace
 
 std::string VisibleText(std::string_view bytes)
@@ -25,7 +32,7 @@ std::string VisibleText(std::string_view bytes)
     std::size_t at = 0;
     while (at < bytes.size()) {
         const auto byte = static_cast<unsigned char>(bytes[at]);
-        if (IsControlByte(byte)) {
+        if (IsControlByte(byte) || LooksLikeAnEscape(bytes, at)) {
             AppendEscape(out, byte);
             ++at;
             continue;

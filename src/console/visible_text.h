@@ -9,5 +9,6 @@
 // `bytes` with every control byte (below 0x20, 0x7F, and control characters
 // of the character set such as the C1 range) and every byte that is not
 // valid text in the current LC_CTYPE character set written as "\xNN"
-// (upper-case hex). Printable text is kept byte for byte.
+// (upper-case hex), and so is a backslash followed by "x", so every "\x" in
+// the result is an escape. All other printable text is kept byte for byte.
 std::string VisibleText(std::string_view bytes);

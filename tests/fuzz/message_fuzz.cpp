@@ -44,11 +44,30 @@ void CheckShownLine(const std::string& line, bool endsWithLineFeed)
     }
 }
 
+// The shown text read back: every "\xNN" one byte, all else as it stands.
+std::string Unescaped(const std::string& shown)
+{
+    std::string bytes;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        if (shown.compare(i, 2, "\\x") == 0 && i + 3 < shown.size()) {
+            bytes += static_cast<char>(std::strtol(shown.substr(i + 2, 2).c_str(), nullptr, 16));
+            i += 3;
+        } else {
+            bytes += shown[i];
+        }
+    }
+    return bytes;
+}
+
 void CheckShownLines(const DeviceMessage& m)
 {
     CheckShownLine(ControlEventLine(m), true);
     CheckShownLine(DetectResponseLine(m), true);
-    CheckShownLine(LastEventText(m), false);
+    const std::string shown = LastEventText(m);
+    CheckShownLine(shown, false);
+    // Unambiguous: the body can be read back from what is shown.
+    if (Unescaped(shown.substr(1, shown.size() - 2)) != m.Text())
+        Broken("the shown body reads back as the body");
 }
 
 struct Check {

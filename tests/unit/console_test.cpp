@@ -212,6 +212,8 @@ TEST(VisibleText, PrintableTextStaysControlsAndNonTextBecomeEscapes)
         {"\xc3", "\\xC3", "\\xC3"},                              // cut off
         {"\xe2\x82" "A", "\\xE2\\x82A", "\\xE2\\x82A"},
         {"\xed\xa0\x80", "\\xED\\xA0\\x80", "\\xED\\xA0\\x80"},  // a surrogate
+        {"a\\b\\", "a\\b\\", "a\\b\\"},                          // backslashes stay
+        {"\\x1B", "\\x5Cx1B", "\\x5Cx1B"},                          // unless they pose as an escape
     };
     InLocale("C", [&] {
         for (const Case& c : cases)
