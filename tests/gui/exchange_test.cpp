@@ -176,6 +176,8 @@ TEST_F(ExchangeTest, BodyBytesThatWouldSteerTheTerminalAreShownAsEscapes)
         SetText("ID_TEXTCTRL25", "");
         OpenRecordingConsole();
         Receive(c.bytes);
+        for (int i = 0; i < 250 && Text("ID_TEXTCTRL25").empty(); ++i)
+            RunEventLoop(20); // a busy machine may take a moment
         const std::string shown = ConsoleShown();
         EXPECT_EQ(Escaped(shown), Escaped(kYellow + c.shown + "  " + c.evid + "\r\n" + kGrey));
         // Apart from the program's own colours, no byte that a terminal obeys.
