@@ -2,6 +2,7 @@
 // modally and ends the program when the dialog closes.
 
 #include "app/dialog.h"
+#include "console/log.h"
 
 #include <wx/app.h>
 #include <wx/image.h>
@@ -9,6 +10,8 @@
 #include <glib.h>
 
 #include <clocale>
+#include <csignal>
+#include <cstdlib>
 
 namespace {
 bool dialogWasShown = false;
@@ -47,6 +50,10 @@ int main(int argc, char** argv)
     // Before GTK starts, which would take the name of the binary: the
     // application id of the window on Wayland, matched to the desktop entry.
     g_set_prgname(HELPER_APP_ID);
+    // A reader that went away (a closed pipe, a console window that was
+    // closed) must not end the program: the write fails and the line is lost.
+    std::signal(SIGPIPE, SIG_IGN);
+    SendUnshownLinesAsAsked(std::getenv(kLogSetting));
     const int status = wxEntry(argc, argv);
     return dialogWasShown ? 0 : status;
 }

@@ -1,5 +1,6 @@
 #include "console/debug_console.h"
 
+#include "app/thread_start.h"
 #include "console/output.h"
 
 #include <cerrno>
@@ -140,10 +141,21 @@ bool OpenDebugConsole(std::function<void()> onClosedByUser)
         return false;
     }
 
-    console.slave = slave;
-    console.terminal = terminal;
     console.closing = false;
     console.reaped = false;
+    // Without a watcher a window closed by its own close box would go
+    // unnoticed, so a console whose watcher the system refuses is not opened.
+    if (!StartThread(console.watcher, [terminal, onClosedByUser = std::move(onClosedByUser)] {
+            WatchTerminal(terminal, onClosedByUser);
+        })) {
+        close(slave);
+        kill(terminal, SIGKILL); // it has shown nothing yet; this cannot wait on it
+        while (waitpid(terminal, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        return false;
+    }
+    console.slave = slave;
+    console.terminal = terminal;
     {
         const std::lock_guard<std::mutex> hold(OutputLock());
         console.savedOut = dup(STDOUT_FILENO);
@@ -151,7 +163,6 @@ bool OpenDebugConsole(std::function<void()> onClosedByUser)
         PointOutputAt(slave);
         SetConsoleShown(true);
     }
-    console.watcher = std::thread(WatchTerminal, terminal, std::move(onClosedByUser));
     console.open = true;
     return true;
 }

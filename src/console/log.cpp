@@ -2,17 +2,29 @@
 
 #include "console/output.h"
 
+#include <cerrno>
 #include <cstdarg>
+#include <cstring>
 #include <cstdio>
 #include <unistd.h>
 
 namespace {
 bool consoleShown = false;
+int unshownLines = -1; // where lines go while no console shows them; -1: nowhere
 
+// Standard output is the console's terminal while one is open. A terminal
+// whose window has gone (EIO) or a reader that went away (EPIPE) just means
+// nobody reads: the line is dropped, the program goes on.
 void WriteOut(const std::string& text)
 {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+    const int target = consoleShown ? STDOUT_FILENO : unshownLines;
+    for (std::size_t at = 0; target >= 0 && at < text.size();) {
+        const ssize_t written = write(target, text.data() + at, text.size() - at);
+        if (written > 0)
+            at += static_cast<std::size_t>(written);
+        else if (written == 0 || errno != EINTR)
+            return;
+    }
 }
 } // namespace
 
@@ -25,6 +37,23 @@ std::mutex& OutputLock()
 bool ConsoleShown() { return consoleShown; }
 
 void SetConsoleShown(bool shown) { consoleShown = shown; }
+
+void SendUnshownLinesTo(int descriptor)
+{
+    const std::lock_guard<std::mutex> hold(OutputLock());
+    unshownLines = descriptor;
+}
+
+int UnshownLinesDescriptor()
+{
+    const std::lock_guard<std::mutex> hold(OutputLock());
+    return unshownLines;
+}
+
+void SendUnshownLinesAsAsked(const char* setting)
+{
+    SendUnshownLinesTo(setting && std::strcmp(setting, "stderr") == 0 ? STDERR_FILENO : -1);
+}
 
 void LogLine(const char* format, ...)
 {

@@ -1,7 +1,7 @@
 #pragma once
-// The program's only way of printing: printf-style log lines on standard
-// output, which the debug console shows while it is open, and the colour of
-// the text that follows.
+// The program's only way of printing: printf-style log lines, which the
+// debug console shows while it is open, and the colour of the text that
+// follows.
 
 #include <string>
 
@@ -10,6 +10,16 @@
 #else
 #define HELPER_PRINTF_LIKE
 #endif
+
+// While no debug console is open, log lines are dropped: a program started
+// from the desktop would otherwise fill the user's journal with them. These
+// send them to `descriptor` instead (-1: nowhere again).
+void SendUnshownLinesTo(int descriptor);
+int UnshownLinesDescriptor();
+// The user's wish, from the environment variable kLogSetting: "stderr" sends
+// the lines no console shows to standard error.
+constexpr const char* kLogSetting = "CONFIG_HELPER_LOG";
+void SendUnshownLinesAsAsked(const char* setting);
 
 // Prints one formatted line as one write, so lines printed by two threads
 // never cut into each other.

@@ -4,6 +4,7 @@
 
 #include "app/dialog.h"
 #include "console/log.h"
+#include "exchange/message_lines.h"
 
 #include <atomic>
 #include <chrono>
@@ -73,19 +74,18 @@ void loggerDialog::OnDeviceMessage(const IncomingItem& item)
     linkWatchdog = 0;
     if (!m.parsed)
         return; // a sign of life only
-    const std::string text = m.Text();
     if (m.kind == 15) {
         deviceField->SetValue(wxString::Format("%d", m.eventId));
         if (!inputsOnly) {
             SetConsoleColour(13);
-            LogLine("Device detect response: {%s}\n", text.c_str());
+            LogLine("%s", DetectResponseLine(m).c_str());
             SetConsoleColour(7);
         }
     } else if (selectedPage == 0 && m.kind != 10) {
         SetConsoleColour(14);
-        LogLine("{%s}  %d\n", text.c_str(), m.eventId);
+        LogLine("%s", ControlEventLine(m).c_str());
         SetConsoleColour(7);
         eventIdField->SetValue(wxString::Format("%d", m.eventId));
-        eventBodyField->SetValue("{" + wxString(text.c_str(), wxConvLibc) + "}");
+        eventBodyField->SetValue(wxString(LastEventText(m).c_str(), wxConvLibc));
     }
 }

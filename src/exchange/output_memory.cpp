@@ -13,6 +13,27 @@ int MemorySize(std::string_view text, int capacity)
     return static_cast<int>(std::clamp<long>(value, 0, capacity));
 }
 
+namespace {
+
+// Whether the text reads as an odd number the way atoi reads it: white
+// space, a sign, then digits up to the first other character; no number
+// reads as 0. However long the digits run, the last one alone decides, so
+// no length limit and no overflow.
+bool LeadingNumberIsOdd(std::string_view text)
+{
+    std::size_t at = text.find_first_not_of(" \t\n\v\f\r");
+    if (at == std::string_view::npos)
+        return false;
+    if (text[at] == '+' || text[at] == '-')
+        ++at;
+    char last = '0';
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at)
+        last = text[at];
+    return (last - '0') % 2 != 0;
+}
+
+} // namespace
+
 void OutputMemory::ClearAll()
 {
     numeric.fill(' ');
@@ -42,11 +63,7 @@ void OutputMemory::CopyTestData(int type, int unit, int position, int length, st
     } else if (type == 2) {
         if (position < 0 || position >= discreteSize)
             return;
-        // Read as atoi would: the leading decimal number, 0 when there is none.
-        char text[32] = {};
-        data.copy(text, sizeof text - 1);
-        const long long value = std::strtoll(text, nullptr, 10);
-        discrete[static_cast<std::size_t>(4 + position)] = (value % 2 != 0) ? '1' : '0';
+        discrete[static_cast<std::size_t>(4 + position)] = LeadingNumberIsOdd(data) ? '1' : '0';
     }
 }
 

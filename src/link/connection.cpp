@@ -73,9 +73,9 @@ void loggerDialog::OnOpenPort(wxCommandEvent&)
     serial.SetCallback(SerialReceiveCallback);
     const int baud = FieldInteger(baudBox);
     const std::string port = FieldText(portBox);
-    // A baud text that is not a positive number can only come from the
-    // settings file: it fails like a port that does not open.
-    if (baud > 0 && serial.Open(port.c_str(), baud)) {
+    // A baud text that is not a positive number (possible only through the
+    // settings file) is refused by the port, with the port's own lines.
+    if (serial.Open(port.c_str(), baud)) {
         linkSchedule.Start();
         SaveSettings();
         openButton->Disable();

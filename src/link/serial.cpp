@@ -1,5 +1,6 @@
 #include "link/serial.h"
 
+#include "app/thread_start.h"
 #include "console/log.h"
 #include "link/line_settings.h"
 #include "link/serial_rate.h"
@@ -87,9 +88,10 @@ int Serial::Open(const char* portName, int baud)
     LogLine("Serial::Open(): %s opened sexyfully handle=%d.\n", path.c_str(), device);
     ioctl(device, TIOCEXCL);
 
-    if (!Configure(baud)) {
+    if (const std::string problem = Configure(baud); !problem.empty()) {
         close(device);
         device = -1;
+        LogLine("Serial::Open(): reason: %s\n", problem.c_str());
         return 0;
     }
     Configure(baud); // applied twice, the second result does not matter
@@ -99,27 +101,30 @@ int Serial::Open(const char* portName, int baud)
 
     wakeUp = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     openFlag = 1;
-    receiveThread = std::thread(&Serial::ReadingThread, this);
-    LogLine("Serial::Open(): RX thread has been created (%d)\n", NextThreadNumber());
+    // Without a receive thread the port still takes writes; nothing is read.
+    if (StartThread(receiveThread, [this] { ReadingThread(); }))
+        LogLine("Serial::Open(): RX thread has been created (%d)\n", NextThreadNumber());
     return 1;
 }
 
-bool Serial::Configure(int baud) const
+std::string Serial::Configure(int baud) const
 {
+    // A rate of 0 or below can only come from a hand-edited settings file.
+    if (baud <= 0)
+        return "baud rate " + std::to_string(baud) + " is not a positive number";
     termios current{};
-    if (baud <= 0 || tcgetattr(device, &current) != 0)
-        return false;
+    if (tcgetattr(device, &current) != 0)
+        return "not a serial port";
     termios wanted = MakeLineSettings(current);
     const speed_t standard = StandardSpeed(baud);
     if (standard != 0) {
         cfsetispeed(&wanted, standard);
         cfsetospeed(&wanted, standard);
     }
-    if (tcsetattr(device, TCSANOW, &wanted) != 0)
-        return false;
-    if (standard == 0 && !SetAnyLineSpeed(device, baud))
-        return false;
-    return ReadLineSpeed(device) == baud; // a rate the driver changed is refused
+    if (tcsetattr(device, TCSANOW, &wanted) != 0 || (standard == 0 && !SetAnyLineSpeed(device, baud)) ||
+        ReadLineSpeed(device) != baud) // a rate the driver changed is refused
+        return "the port does not take " + std::to_string(baud) + " baud";
+    return {};
 }
 
 int Serial::Close()

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -51,7 +52,8 @@ public:
 
 private:
     void ReadingThread();
-    bool Configure(int baud) const;
+    // Line settings and rate; empty when the port took them, otherwise why not.
+    std::string Configure(int baud) const;
     bool PauseUnlessClosed(int milliseconds) const;
     ssize_t Hand(const char* data, std::size_t length);
     bool WriteFailed(ssize_t result) const;

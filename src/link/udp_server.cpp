@@ -1,5 +1,7 @@
 #include "link/udp_server.h"
 
+#include "app/thread_start.h"
+
 #include <cerrno>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -27,7 +29,12 @@ int UdpServer::Start(int port)
         return -1;
     }
     running = 1;
-    receiveThread = std::thread(&UdpServer::ReceiveThread, this);
+    if (!StartThread(receiveThread, [this] { ReceiveThread(); })) {
+        running = 0;
+        close(socketHandle);
+        socketHandle = -1;
+        return -1;
+    }
     return 0;
 }
 

@@ -1,13 +1,21 @@
 // The real program as a user starts and closes it.
 
+#include "capture.h"
 #include "x11_window.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -26,6 +34,16 @@ int WaitForExit(pid_t pid, std::chrono::milliseconds timeout)
     return -1;
 }
 
+// One connection to the display for the whole run: a display server whose
+// last client goes away resets itself, and a test connecting just then
+// would find no display.
+X11Session& Display()
+{
+    static X11Session session;
+    return session;
+}
+const bool displayHeld = (Display(), true);
+
 // The program as a child process; killed if a test leaves it running, so
 // no stray program outlives the test (and holds the test runner's output).
 struct Child {
@@ -43,7 +61,7 @@ struct Child {
 
 TEST(Program, ShowsTheDialogAndEndsWhenItsCloseBoxIsUsed)
 {
-    X11Session x11;
+    X11Session& x11 = Display();
     ASSERT_TRUE(x11.Connected()) << "no X display";
 
     char* argv[] = {const_cast<char*>(HELPER_PROGRAM), nullptr};
@@ -60,4 +78,184 @@ TEST(Program, ShowsTheDialogAndEndsWhenItsCloseBoxIsUsed)
     program.pid = 0;
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+namespace {
+
+// Where the device bar's buttons are, from the dialog's top-right corner
+// (the bar is the dialog's right-hand column; see docs/dialog.png).
+constexpr int kButtonFromRight = 103;
+constexpr int kOpenButtonY = 248;
+constexpr int kCloseButtonY = 320;
+
+// Everything waiting in a pipe now.
+std::string DrainPipe(int readEnd)
+{
+    std::string text;
+    char buffer[4096];
+    for (ssize_t count; (count = read(readEnd, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(count));
+    return text;
+}
+
+// The board answers each detect request, as a real one does; true once it
+// has answered `answers` of them within `timeout`.
+bool AnswerDetectRequests(const PseudoBoard& board, int answers, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    std::string seen;
+    int answered = 0;
+    while (answered < answers && std::chrono::steady_clock::now() < deadline) {
+        seen += board.Receive(std::chrono::milliseconds(100));
+        for (std::size_t at; (at = seen.find("{DET}")) != std::string::npos; ++answered) {
+            seen.erase(0, at + 5);
+            board.Send("{F01}");
+        }
+    }
+    return answered >= answers;
+}
+
+// The program has let go of the port: the board's side hangs up.
+bool WaitForPortClosed(const PseudoBoard& board, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        board.Drain();
+        pollfd hangUp{board.Master(), 0, 0};
+        if (poll(&hangUp, 1, 20) > 0 && (hangUp.revents & POLLHUP))
+            return true;
+    }
+    return false;
+}
+
+// The program started as from a desktop menu or a pipeline: its settings
+// in a folder of the test's own (with the board's port remembered), SIGPIPE
+// at its default, standard output and standard error given by the test.
+struct Started {
+    Child program;
+    std::string folder;
+    ~Started() { std::filesystem::remove_all(folder); }
+};
+
+void Start(Started& started, const std::string& port, int out, int err, const char* logSetting)
+{
+    char folder[] = "/tmp/helper-e2e-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    started.folder = folder;
+    std::ofstream(started.folder + "/KorvaneConfigHelperExtIO.conf") << "SerialPort=" << port << "\nBaudRate=115200\n";
+
+    std::vector<std::string> variables;
+    for (char** v = environ; *v; ++v) {
+        const std::string variable = *v;
+        if (variable.rfind("HOME=", 0) != 0 && variable.rfind("XDG_CONFIG_HOME=", 0) != 0 &&
+            variable.rfind("CONFIG_HELPER_LOG=", 0) != 0)
+            variables.push_back(variable);
+    }
+    variables.push_back("HOME=" + started.folder);
+    variables.push_back("XDG_CONFIG_HOME=" + started.folder);
+    if (logSetting)
+        variables.push_back(std::string("CONFIG_HELPER_LOG=") + logSetting);
+    std::vector<char*> envp;
+    for (std::string& variable : variables)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err, STDERR_FILENO);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    char* argv[] = {const_cast<char*>(HELPER_PROGRAM), nullptr};
+    ASSERT_EQ(posix_spawn(&started.program.pid, HELPER_PROGRAM, &actions, &attributes, argv, envp.data()), 0);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+}
+
+// Opens the remembered port with a click on "Open", lets the board answer a
+// few detect requests, and closes the port with a click on "Close".
+void OpenTalkAndClose(X11Session& x11, pid_t program, const PseudoBoard& board)
+{
+    const unsigned long window =
+        x11.WaitForWindow(program, "Config helper 0.3.2 - extended IO edition", std::chrono::seconds(10));
+    ASSERT_NE(window, 0u) << "the dialog did not appear";
+    const int buttonX = x11.Width(window) - kButtonFromRight;
+    x11.Click(window, buttonX, kOpenButtonY);
+    ASSERT_TRUE(AnswerDetectRequests(board, 3, std::chrono::seconds(5)))
+        << "no detect requests: did the click miss \"Open\"?";
+    x11.Click(window, buttonX, kCloseButtonY);
+    ASSERT_TRUE(WaitForPortClosed(board, std::chrono::seconds(5))) << "did the click miss \"Close\"?";
+    ASSERT_EQ(waitpid(program, nullptr, WNOHANG), 0) << "the program ended";
+    x11.RequestClose(window);
+}
+
+} // namespace
+
+// Started from a desktop menu or a pipeline whose reader went away: with no
+// console open nothing is written to standard output, and a closed one
+// does not end the program.
+TEST(Program, WritesNoLogLinesWithoutAConsoleAndSurvivesAClosedOutput)
+{
+    X11Session& x11 = Display();
+    ASSERT_TRUE(x11.Connected()) << "no X display";
+    PseudoBoard board;
+    int out[2], err[2];
+    ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(err, O_CLOEXEC | O_NONBLOCK), 0);
+    close(out[0]); // nobody reads standard output
+    Started started;
+    Start(started, board.SlavePath(), out[1], err[1], nullptr);
+    close(out[1]);
+    close(err[1]);
+    OpenTalkAndClose(x11, started.program.pid, board);
+
+    const int status = WaitForExit(started.program.pid, std::chrono::seconds(5));
+    ASSERT_NE(status, -1) << "the program was still running 5 s after the close request";
+    started.program.pid = 0;
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::string errors = DrainPipe(err[0]);
+    for (const char* line : {"Serial::", "Port ", "{DET}", "Device detect response"})
+        EXPECT_EQ(errors.find(line), std::string::npos) << errors;
+    close(err[0]);
+}
+
+// Log lines that no console shows: with standard output read by someone,
+// none arrives there; they go to standard error only when
+// CONFIG_HELPER_LOG=stderr asks for them.
+TEST(Program, LogLinesGoNowhereWithoutAConsoleUnlessStandardErrorIsAsked)
+{
+    X11Session& x11 = Display();
+    ASSERT_TRUE(x11.Connected()) << "no X display";
+    for (const char* setting : {static_cast<const char*>(nullptr), "stderr"}) {
+        SCOPED_TRACE(setting ? setting : "not set");
+        PseudoBoard board;
+        int out[2], err[2];
+        ASSERT_EQ(pipe2(out, O_CLOEXEC | O_NONBLOCK), 0);
+        ASSERT_EQ(pipe2(err, O_CLOEXEC | O_NONBLOCK), 0);
+        fcntl(out[1], F_SETPIPE_SZ, 1 << 20); // room for every line of the run
+        fcntl(err[1], F_SETPIPE_SZ, 1 << 20);
+        Started started;
+        Start(started, board.SlavePath(), out[1], err[1], setting);
+        close(out[1]);
+        close(err[1]);
+        OpenTalkAndClose(x11, started.program.pid, board);
+        const int status = WaitForExit(started.program.pid, std::chrono::seconds(5));
+        ASSERT_NE(status, -1);
+        started.program.pid = 0;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_EQ(DrainPipe(out[0]), "");
+        const std::string errors = DrainPipe(err[0]);
+        for (const std::string& line :
+             {"Port " + board.SlavePath() + " opened at 115200\n", std::string("{DET}\n"),
+              std::string("Device detect response: {F01}\n"), "Port " + board.SlavePath() + " closed\n"})
+            EXPECT_EQ(errors.find(line) != std::string::npos, setting != nullptr) << line << " in\n" << errors;
+        close(out[0]);
+        close(err[0]);
+    }
 }

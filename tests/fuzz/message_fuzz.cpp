@@ -1,12 +1,17 @@
 // libFuzzer target: any byte stream from the board, in blocks of any size,
-// through the message assembler and the body parser.
+// through the message assembler, the body parser and the lines that show a
+// message in the console and the event monitor.
 
+#include "exchange/message_lines.h"
 #include "exchange/protocol.h"
 
+#include <clocale>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
+#include <string>
 
 namespace {
 
@@ -14,6 +19,55 @@ namespace {
 {
     __builtin_printf("invariant broken: %s\n", what);
     std::abort();
+}
+
+// A line for the console terminal: nothing in it that a terminal obeys (no
+// byte below 0x20 but the final line feed, no DEL), and all of it text in
+// the character set, whatever the body held.
+void CheckShownLine(const std::string& line, bool endsWithLineFeed)
+{
+    const std::size_t end = line.size() - (endsWithLineFeed ? 1 : 0);
+    if (endsWithLineFeed && (line.empty() || line.back() != '\n'))
+        Broken("line ends with its line feed");
+    for (std::size_t i = 0; i < end; ++i) {
+        const auto byte = static_cast<unsigned char>(line[i]);
+        if (byte < 0x20 || byte == 0x7F)
+            Broken("no control byte in a shown line");
+    }
+    std::mbstate_t state{};
+    for (std::size_t at = 0; at < end;) {
+        wchar_t character = 0;
+        const std::size_t used = std::mbrtowc(&character, line.data() + at, end - at, &state);
+        if (used == 0 || used > end - at)
+            Broken("a shown line is text in the character set");
+        at += used;
+    }
+}
+
+// The shown text read back: every "\xNN" one byte, all else as it stands.
+std::string Unescaped(const std::string& shown)
+{
+    std::string bytes;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        if (shown.compare(i, 2, "\\x") == 0 && i + 3 < shown.size()) {
+            bytes += static_cast<char>(std::strtol(shown.substr(i + 2, 2).c_str(), nullptr, 16));
+            i += 3;
+        } else {
+            bytes += shown[i];
+        }
+    }
+    return bytes;
+}
+
+void CheckShownLines(const DeviceMessage& m)
+{
+    CheckShownLine(ControlEventLine(m), true);
+    CheckShownLine(DetectResponseLine(m), true);
+    const std::string shown = LastEventText(m);
+    CheckShownLine(shown, false);
+    // Unambiguous: the body can be read back from what is shown.
+    if (Unescaped(shown.substr(1, shown.size() - 2)) != m.Text())
+        Broken("the shown body reads back as the body");
 }
 
 struct Check {
@@ -33,6 +87,7 @@ struct Check {
             Broken("value within 16 bits");
         if (m.parsed && m.length < 7 && m.value != 0)
             Broken("no value in the short forms");
+        CheckShownLines(m);
         // The number is read exactly as the C library's sscanf "%X" reads it.
         if (m.parsed) {
             char text[9] = {};
@@ -55,9 +110,19 @@ struct Check {
     void Acknowledgement() {}
 };
 
+
 MessageAssembler assembler; // kept across inputs, as in the program
 
 } // namespace
+
+// A user with a UTF-8 locale, the usual desktop; bytes that are not UTF-8
+// are the ones that must be shown as escapes.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    if (!std::setlocale(LC_CTYPE, "C.UTF-8"))
+        Broken("the C.UTF-8 locale exists");
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -114,11 +114,22 @@ TEST_F(ConnectionTest, BadSettingsGiveDefaultsOrAFailedOpen)
     EXPECT_EQ(Text("ID_COMBOBOX1"), "Select port");
     EXPECT_EQ(Text("ID_COMBOBOX2"), "115200");
 
-    std::ofstream(SettingsPath()) << "SerialPort=" << board.SlavePath() << "\nBaudRate=fast\n";
-    Restart();
-    const std::string log = CaptureOutput([this] { Click("ID_BUTTON1"); });
-    EXPECT_EQ(log, "Could not open port " + board.SlavePath() + "\n");
-    ExpectStates(kClosed);
+    // A rate that is no positive number is refused by the port itself, with
+    // its own lines before the dialog's.
+    for (const char* rate : {"fast", "0", "-5"}) {
+        SCOPED_TRACE(rate);
+        std::ofstream(SettingsPath()) << "SerialPort=" << board.SlavePath() << "\nBaudRate=" << rate << "\n";
+        Restart();
+        const std::string log = CaptureOutput([this] { Click("ID_BUTTON1"); });
+        const std::string opened = "Serial::Open(): " + board.SlavePath() + " opened sexyfully handle=";
+        const std::string rest = ".\nSerial::Open(): reason: baud rate " +
+                                 std::string(rate[0] == '-' ? rate : "0") + " is not a positive number\n" +
+                                 "Could not open port " + board.SlavePath() + "\n";
+        EXPECT_EQ(log.rfind(opened, 0), 0u) << log;
+        EXPECT_NE(log.find(rest, opened.size()), std::string::npos) << log;
+        EXPECT_EQ(log.find("RX thread"), std::string::npos) << log;
+        ExpectStates(kClosed);
+    }
 
     // A settings file that cannot be read (a folder in its place) or written.
     std::remove(SettingsPath().c_str());

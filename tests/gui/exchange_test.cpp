@@ -6,6 +6,8 @@
 
 #include <wx/notebook.h>
 
+#include <clocale>
+#include <thread>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -148,6 +150,48 @@ TEST_F(ExchangeTest, IncomingMessagesUpdateTheDialogAndTheConsole)
             EXPECT_EQ(Find("ID_STATICTEXT2")->GetForegroundColour(), kGreen);
         }
     }
+}
+
+TEST_F(ExchangeTest, BodyBytesThatWouldSteerTheTerminalAreShownAsEscapes)
+{
+    // A UTF-8 user: text in that character set is shown as it is.
+    const std::string savedLocale = std::setlocale(LC_CTYPE, nullptr);
+    ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* shown; // in the console line and in "Last control event:"
+        const char* evid;
+    } const cases[] = {
+        {"reset the terminal", "{1\x1b" "c}", "{1\\x1Bc}", "1"},
+        {"clear the screen", "{2\x1b[2J\x1b[H}", "{2\\x1B[2J\\x1B[H}", "0"},
+        {"retitle the window", "{3\x1b]2;x\x07}", "{3\\x1B]2;x\\x07}", "0"},
+        {"C1 control sequence", "{1\xc2\x9b}", "{1\\xC2\\x9B}", "1"},
+        {"delete and backspace", "{1\x7f\x08}", "{1\\x7F\\x08}", "1"},
+        {"not UTF-8", "{1\xff\xfe}", "{1\\xFF\\xFE}", "1"},
+        {"UTF-8 text", "{1\xc3\xa9}", "{1\xc3\xa9}", "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetText("ID_TEXTCTRL25", "");
+        OpenRecordingConsole();
+        Receive(c.bytes);
+        for (int i = 0; i < 250 && Text("ID_TEXTCTRL25").empty(); ++i)
+            RunEventLoop(20); // a busy machine may take a moment
+        const std::string shown = ConsoleShown();
+        EXPECT_EQ(Escaped(shown), Escaped(kYellow + c.shown + "  " + c.evid + "\r\n" + kGrey));
+        // Apart from the program's own colours, no byte that a terminal obeys.
+        std::string rest = shown;
+        for (const std::string& colour : {kYellow, kGrey})
+            for (std::size_t at; (at = rest.find(colour)) != std::string::npos;)
+                rest.erase(at, colour.size());
+        for (char byte : rest)
+            EXPECT_TRUE(static_cast<unsigned char>(byte) >= 0x20 || byte == '\r' || byte == '\n')
+                << Escaped(shown);
+        EXPECT_EQ(Text("ID_TEXTCTRL25"), c.shown);
+        EXPECT_EQ(Text("ID_TEXTCTRL10"), c.evid);
+    }
+    std::setlocale(LC_CTYPE, savedLocale.c_str());
 }
 
 TEST_F(ExchangeTest, FramesAndDetectRequestsFollowTheSchedule)

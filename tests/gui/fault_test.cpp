@@ -2,6 +2,8 @@
 // nothing hangs, nothing crashes.
 
 #include "dialog_fixture.h"
+#include "app/thread_start.h"
+#include "x11_window.h"
 
 #include <wx/notebook.h>
 
@@ -10,6 +12,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <set>
+#include <system_error>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -174,4 +177,60 @@ TEST_F(FaultTest, AnyTextInAnyFieldIsHandled)
     EXPECT_NE(result.find("[Axis " + nasty + "]"), std::string::npos);
     EXPECT_NE(result.find("[Inp" + nasty + "]"), std::string::npos);
     EXPECT_NE(result.find("[Key0000]\r\nmode: command\r\ncommand: " + nasty), std::string::npos);
+}
+
+namespace {
+
+// What std::thread does when the system refuses a thread (EAGAIN).
+std::thread Refuse(std::function<void()>)
+{
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
+                            "Resource temporarily unavailable");
+}
+
+// No new thread while it lives.
+struct RefusedThreads {
+    RefusedThreads() { UseThreadMaker(Refuse); }
+    ~RefusedThreads() { UseThreadMaker(nullptr); }
+};
+
+} // namespace
+
+TEST_F(FaultTest, ThreadsTheSystemRefusesEndNothing)
+{
+    PseudoBoard board;
+    DialogInspector::LinkTimer(*dialog).Stop(); // the test ticks by hand
+    const RefusedThreads refused;
+
+    // Open: the port opens and takes frames, but nothing is received.
+    const std::string log = CaptureOutput([&] { OpenPort(board.SlavePath()); });
+    EXPECT_TRUE(IsOpen());
+    EXPECT_NE(log.find("Port " + board.SlavePath() + " opened at 115200\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("RX thread"), std::string::npos) << log;
+    std::string sent;
+    for (int i = 0; i < 60; ++i) {
+        Tick();
+        sent += board.Drain();
+    }
+    EXPECT_NE(sent.find("{DET}"), std::string::npos);
+    board.Send("{F01}{1A3}");
+    RunEventLoop(300);
+    EXPECT_EQ(Text("ID_STATICTEXT2"), "Disconnected");
+    EXPECT_EQ(Text("ID_TEXTCTRL22"), "");
+    Click("ID_BUTTON2");
+    EXPECT_FALSE(IsOpen());
+
+    // UDP Start fails: the controls stay, the port is not held.
+    SetText("ID_TEXTCTRL47", "47127");
+    Click("ID_BUTTON22");
+    EXPECT_TRUE(Find("ID_BUTTON22")->IsEnabled());
+    EXPECT_TRUE(Find("ID_TEXTCTRL47")->IsEnabled());
+    EXPECT_TRUE(UdpPortIsFree(47127));
+
+    // The console does not open; no terminal window is left behind.
+    X11Session x11;
+    ASSERT_TRUE(x11.Connected());
+    Click("ID_BUTTON9");
+    EXPECT_EQ(x11.WaitForWindow(StartedByThisProcess, "Debug console", std::chrono::milliseconds(500)), 0u);
+    Click("ID_BUTTON9");
 }

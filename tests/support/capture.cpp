@@ -1,5 +1,7 @@
 #include "capture.h"
 
+#include "console/log.h"
+
 #include <arpa/inet.h>
 #include <cstdio>
 #include <sys/socket.h>
@@ -16,10 +18,13 @@ OutputCapture::OutputCapture()
     unlink(path);
     saved = dup(STDOUT_FILENO);
     dup2(file, STDOUT_FILENO);
+    savedLogTarget = UnshownLinesDescriptor();
+    SendUnshownLinesTo(STDOUT_FILENO);
 }
 
 OutputCapture::~OutputCapture()
 {
+    SendUnshownLinesTo(savedLogTarget);
     std::fflush(stdout);
     dup2(saved, STDOUT_FILENO);
     close(saved);

@@ -9,8 +9,9 @@
 // Everything printed on standard output while `action` runs.
 std::string CaptureOutput(const std::function<void()>& action);
 
-// Standard output goes to a file from construction to destruction; Text()
-// reads what has arrived so far.
+// Standard output goes to a file from construction to destruction, and so
+// do the log lines that no console shows (as if the user had asked for
+// them); Text() reads what has arrived so far.
 class OutputCapture {
 public:
     OutputCapture();
@@ -22,6 +23,7 @@ public:
 private:
     int saved = -1;
     int file = -1;
+    int savedLogTarget = -1;
 };
 
 // Whether a UDP port on this machine can be bound now.

@@ -1,6 +1,7 @@
 #pragma once
-// Just enough X11 to find a program's top-level window by its title and to
-// ask it to close the way a window manager's close box does.
+// Just enough X11 to find a program's top-level window by its title, to
+// click into it and to ask it to close the way a window manager's close box
+// does.
 
 #include <chrono>
 #include <functional>
@@ -28,6 +29,11 @@ public:
     unsigned long WaitForWindow(int pid, const std::string& prefix, std::chrono::milliseconds timeout);
     // Sends WM_DELETE_WINDOW, as a close box does.
     void RequestClose(unsigned long window);
+    // The window's width in pixels; 0 when it cannot be read.
+    int Width(unsigned long window);
+    // Moves the pointer to (x, y) inside the window and clicks the first
+    // button there, as a user's mouse does (through the XTEST extension).
+    void Click(unsigned long window, int x, int y);
 
 private:
     unsigned long FindMapped(unsigned long parent, const OwnerTest& owner, const std::string& prefix);

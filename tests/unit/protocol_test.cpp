@@ -1,6 +1,7 @@
 // The board protocol: splitting the incoming stream, parsing bodies, and the
 // output frames.
 
+#include "console/visible_text.h"
 #include "exchange/output_memory.h"
 #include "exchange/protocol.h"
 
@@ -178,16 +179,24 @@ TEST(OutputMemory, NumericTestDataGoesToItsUnitAndPosition)
 TEST(OutputMemory, DiscreteTestDataSetsOddValuesOn)
 {
     struct Case {
-        const char* data;
+        std::string data;
         int position, size;
         char expected;
     } const cases[] = {
         {"1", 5, 64, '1'},  {"2", 5, 64, '0'}, {"0", 5, 64, '0'}, {"", 5, 64, '0'},
         {"abc", 5, 64, '0'}, {"7 lamps", 5, 64, '1'}, {"-3", 5, 64, '1'},
         {"1", 64, 64, '0'}, {"1", 1023, 1024, '1'}, {"99999999999999999999999", 1, 64, '1'},
+        // The whole text counts, however long, as atoi reads it.
+        {std::string(31, ' ') + "1", 5, 64, '1'}, {std::string(31, '0') + "1", 5, 64, '1'},
+        {std::string(500, ' ') + "-7", 5, 64, '1'}, {"\t\n\v\f\r 3", 5, 64, '1'},
+        {"+5", 5, 64, '1'}, {"-4", 5, 64, '0'}, {"+-1", 5, 64, '0'}, {"- 1", 5, 64, '0'},
+        {"12a3", 5, 64, '0'}, {"x1", 5, 64, '0'},
+        // Digit runs far beyond any integer type: the last digit decides.
+        {std::string(100, '9') + "8", 5, 64, '0'}, {std::string(100, '8') + "1", 5, 64, '1'},
+        {"-" + std::string(60, '1'), 5, 64, '1'}, {std::string(40, '9') + "0 and more", 5, 64, '0'},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.data);
+        SCOPED_TRACE(VisibleText(c.data));
         OutputMemory memory;
         memory.CopyTestData(2, 0, 5, 0, "1", 128, 64); // position 5 starts on
         memory.CopyTestData(2, 0, c.position, 0, c.data, 128, c.size);
