@@ -7,7 +7,6 @@
 #include <wx/notebook.h>
 
 #include <clocale>
-#include <thread>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
