@@ -2,6 +2,7 @@
 
 #include "console/log.h"
 #include "link/line_settings.h"
+#include "link/link_failure.h"
 #include "link/serial_rate.h"
 
 #include <cerrno>
@@ -13,6 +14,7 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -22,11 +24,12 @@ std::string DevicePath(const char* portName)
     return name.find('/') == std::string::npos ? "/dev/" + name : name;
 }
 
-void LogOpenFailure(const std::string& path, int error)
+std::string LogOpenFailure(const std::string& path, int error)
 {
     LogLine("Serial::Open(): %s could not be opened.\n", path.c_str());
     LogLine("Serial::Open(): reason: %s%s\n", std::strerror(error),
             error == EACCES ? " (the user must be in the dialout group)" : "");
+    return OpenFailureText(path, error);
 }
 
 int SetModemLine(int device, unsigned long request)
@@ -54,10 +57,12 @@ int Serial::Open(const char* portName, int baud)
     Close(); // a port whose receive thread stopped by itself is still held
     const std::string path = DevicePath(portName);
     baudRate = baud;
+    portPath = path;
+    lastFailure.clear();
 
     device = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (device < 0) {
-        LogOpenFailure(path, errno);
+        lastFailure = LogOpenFailure(path, errno);
         return 0;
     }
     // Exclusive use: another program must not talk over us.
@@ -65,13 +70,14 @@ int Serial::Open(const char* portName, int baud)
         const int error = errno == EWOULDBLOCK ? EBUSY : errno;
         close(device);
         device = -1;
-        LogOpenFailure(path, error);
+        lastFailure = LogOpenFailure(path, error);
         return 0;
     }
     LogLine("Serial::Open(): %s opened sexyfully handle=%d.\n", path.c_str(), device);
     ioctl(device, TIOCEXCL);
 
     if (!Configure(baud)) {
+        lastFailure = LineSpeedFailureText(path, baud);
         close(device);
         device = -1;
         return 0;
@@ -172,7 +178,7 @@ int Serial::SendPending()
     const ssize_t sent = write(device, pending.data(), pending.size());
     const auto now = std::chrono::steady_clock::now();
     if (sent < 0 && errno != EAGAIN && errno != EINTR)
-        return -1;
+        return Fail(WriteFailureText(portPath, errno));
     if (sent > 0) {
         pending.erase(pending.begin(), pending.begin() + sent);
         lastProgress = now;
@@ -180,7 +186,7 @@ int Serial::SendPending()
     if (pending.empty())
         return 1;
     const auto timeout = std::chrono::milliseconds(100 * pendingFrameLength + 200);
-    return now - lastProgress > timeout ? -1 : 0;
+    return now - lastProgress > timeout ? Fail(StalledText(now - lastProgress)) : 0;
 }
 
 // More waits in the driver than the line carries in two ticks of the link
@@ -194,7 +200,7 @@ bool Serial::LineBacklogged() const
 int Serial::Write(const char* data, int length)
 {
     if (device < 0)
-        return -1;
+        return Fail(kNotOpenText);
     const int before = SendPending();
     if (before < 0)
         return -1;
@@ -202,7 +208,7 @@ int Serial::Write(const char* data, int length)
         return 0; // skipped: the port still works on earlier frames
     ssize_t sent = write(device, data, static_cast<std::size_t>(length));
     if (sent < 0 && errno != EAGAIN && errno != EINTR)
-        return -1;
+        return Fail(WriteFailureText(portPath, errno));
     sent = sent < 0 ? 0 : sent;
     if (sent < length) {
         pending.assign(data + sent, data + length);
@@ -210,4 +216,11 @@ int Serial::Write(const char* data, int length)
         lastProgress = std::chrono::steady_clock::now();
     }
     return length;
+}
+
+// Every failed Open or Write says why, for the status label's tooltip.
+int Serial::Fail(std::string reason)
+{
+    lastFailure = std::move(reason);
+    return -1;
 }

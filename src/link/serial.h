@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -32,6 +33,8 @@ public:
     int Write(const char* data, int length);
     void DtrOn();
     void DtrOff();
+    // Why the last Open or Write failed, for the user; empty after a good Open.
+    const std::string& LastFailure() const { return lastFailure; }
 
 private:
     void ReadingThread();
@@ -39,6 +42,7 @@ private:
     bool PauseUnlessClosed(int milliseconds) const;
     int SendPending();
     bool LineBacklogged() const;
+    int Fail(std::string reason);
 
     int device = -1;
     std::atomic<int> openFlag{0};
@@ -47,6 +51,8 @@ private:
     std::thread receiveThread;
     std::atomic<Callback> callback{nullptr};
     int baudRate = 0;
+    std::string portPath;
+    std::string lastFailure;
     int wakeUp = -1; // signalled by Close, so the receive thread stops at once
 
     // The unsent rest of a frame the port took only in part: it goes out
