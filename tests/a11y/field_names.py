@@ -7,14 +7,25 @@ that label (and the label a "label for" relation back).
 Run under a D-Bus session of its own (dbus-run-session) with DISPLAY set;
 the first argument is the program."""
 
+import ctypes
 import os
-import re
 import subprocess
 import sys
 import tempfile
 import time
 
-import pyatspi
+# An X server resets when its last client leaves, and a client that connects
+# during the reset is refused. The AT-SPI bus launcher connects and leaves
+# just as the program starts, so the test holds a connection of its own for
+# its whole run, opened before anything else on this display.
+_X11 = ctypes.CDLL("libX11.so.6")
+_X11.XOpenDisplay.restype = ctypes.c_void_p
+_X11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+X_CONNECTION = _X11.XOpenDisplay(None)
+if not X_CONNECTION:
+    sys.exit("cannot connect to the X display %r" % os.environ.get("DISPLAY"))
+
+import pyatspi  # noqa: E402  (after the X connection above)
 
 DEADLINE_SECONDS = 20
 TITLE = "Config helper 0.3.2 - extended IO edition"
