@@ -3,6 +3,7 @@
 // field takes from its label.
 
 #include "app/spoken_name.h"
+#include "capture.h"
 #include "link/link_failure.h"
 #include "link/serial.h"
 
@@ -62,6 +63,7 @@ TEST(LinkFailure, TooltipKeepsTheLastReasonUntilTheBoardAnswers)
 TEST(LinkFailure, SerialKeepsTheReasonOfItsLastFailure)
 {
     Serial serial;
+    const OutputCapture quiet; // the log lines of the failed Open
     EXPECT_EQ(serial.Write("{DET}", 5), -1);
     EXPECT_EQ(serial.LastFailure(), "No port is open");
     EXPECT_EQ(serial.Open("/nonexistent/ttyUSB7", 115200), 0);
