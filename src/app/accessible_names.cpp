@@ -8,6 +8,9 @@
 
 #include <gtk/gtk.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 // A field and the label, heading or button beside it that tells what it holds.
@@ -63,12 +66,18 @@ constexpr Naming kNamings[] = {
     {ID_CHECKBOX3, ID_STATICTEXT67},
 };
 
-// The widget a screen reader meets: for choices and combo boxes the combo box
-// itself (announced by its current item until it has a name), not the entry
-// inside; for a multi-line field its text view.
-GtkWidget* SpokenWidget(wxWindow* control)
+// The widgets a screen reader meets: for choices and combo boxes the combo
+// box itself (announced by its current item until it has a name) and the
+// entry inside an editable one, where the keyboard focus goes; for a
+// multi-line field its text view.
+std::vector<GtkWidget*> SpokenWidgets(wxWindow* control)
 {
-    return dynamic_cast<wxChoice*>(control) ? control->GetHandle() : control->GetConnectWidget();
+    if (!dynamic_cast<wxChoice*>(control))
+        return {control->GetConnectWidget()};
+    std::vector<GtkWidget*> widgets = {control->GetHandle()};
+    if (GtkWidget* entry = gtk_bin_get_child(GTK_BIN(control->GetHandle())); entry && GTK_IS_ENTRY(entry))
+        widgets.push_back(entry);
+    return widgets;
 }
 
 // wxGTK makes each label the mnemonic label of the next control created,
@@ -95,22 +104,26 @@ void DropRelations(AtkObject* object, AtkRelationType type, AtkRelationType reve
     g_object_unref(set);
 }
 
-void Name(wxWindow* field, wxWindow* label)
+void Relate(GtkWidget* fieldWidget, GtkWidget* labelWidget, const std::string& name)
 {
-    GtkWidget* fieldWidget = SpokenWidget(field);
-    GtkWidget* labelWidget = label->GetHandle();
     DropGuessedLabels(fieldWidget);
-    if (GTK_IS_LABEL(labelWidget))
-        gtk_label_set_mnemonic_widget(GTK_LABEL(labelWidget), nullptr);
-
     AtkObject* fieldObject = gtk_widget_get_accessible(fieldWidget);
     AtkObject* labelObject = gtk_widget_get_accessible(labelWidget);
     DropRelations(fieldObject, ATK_RELATION_LABELLED_BY, ATK_RELATION_LABEL_FOR);
-    DropRelations(labelObject, ATK_RELATION_LABEL_FOR, ATK_RELATION_LABELLED_BY);
-    const wxString text = static_cast<wxControl*>(label)->GetLabelText();
-    atk_object_set_name(fieldObject, SpokenName(std::string(text.utf8_str())).c_str());
+    atk_object_set_name(fieldObject, name.c_str());
     atk_object_add_relationship(fieldObject, ATK_RELATION_LABELLED_BY, labelObject);
     atk_object_add_relationship(labelObject, ATK_RELATION_LABEL_FOR, fieldObject);
+}
+
+void Name(wxWindow* field, wxWindow* label)
+{
+    GtkWidget* labelWidget = label->GetHandle();
+    if (GTK_IS_LABEL(labelWidget))
+        gtk_label_set_mnemonic_widget(GTK_LABEL(labelWidget), nullptr);
+    DropRelations(gtk_widget_get_accessible(labelWidget), ATK_RELATION_LABEL_FOR, ATK_RELATION_LABELLED_BY);
+    const std::string name = SpokenName(std::string(static_cast<wxControl*>(label)->GetLabelText().utf8_str()));
+    for (GtkWidget* fieldWidget : SpokenWidgets(field))
+        Relate(fieldWidget, labelWidget, name);
 }
 
 } // namespace

@@ -31,8 +31,9 @@ DEADLINE_SECONDS = 20
 TITLE = "Config helper 0.3.2 - extended IO edition"
 EDITOR_PAGES = ("DiscrCtrls", "NumCtrls", "Indication", "Axes")
 # Text fields, choices and combo boxes: 8 on the frame, 12 on DiscrCtrls,
-# 12 on NumCtrls, 15 on Indication and 26 on Axes.
-FIELD_COUNT = 73
+# 12 on NumCtrls, 15 on Indication and 26 on Axes; and the entries of the
+# frame's four editable combo boxes.
+FIELD_COUNT = 77
 FIELD_ROLES = (pyatspi.ROLE_TEXT, pyatspi.ROLE_COMBO_BOX)
 
 
@@ -55,8 +56,8 @@ def children(accessible):
 
 
 def fields_under(accessible, page):
-    """(page, field) for every text field and combo box; a combo box's own
-    entry belongs to the combo box and is not a field of its own."""
+    """(page, field) for every text field and combo box, and the entry of an
+    editable combo box, where the keyboard focus goes."""
     found = []
     for child in children(accessible):
         role = child.getRole()
@@ -66,7 +67,9 @@ def fields_under(accessible, page):
             continue
         if role in FIELD_ROLES:
             found.append((page, child))
-        if role != pyatspi.ROLE_COMBO_BOX:
+        if role == pyatspi.ROLE_COMBO_BOX:
+            found += [(page, entry) for entry in children(child) if entry.getRole() == pyatspi.ROLE_TEXT]
+        else:
             found += fields_under(child, page)
     return found
 
