@@ -3,6 +3,7 @@
 
 #include "app/dialog.h"
 
+#include "app/accessible_names.h"
 #include "app/controls.h"
 #include "console/debug_console.h"
 #include "link/udp_controls.h"
@@ -14,6 +15,7 @@ loggerDialog::loggerDialog(wxWindow* parent, wxWindowID id)
     Create(parent, id, _("wxWidgets app"), wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE,
            "wxID_ANY");
     BuildFrame();
+    NameFieldsForScreenReaders(this);
 
     linkTimer.SetOwner(this, IdOf(ID_LINKTIMER));
     linkTimer.Start(20, wxTIMER_CONTINUOUS);

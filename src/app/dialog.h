@@ -107,7 +107,9 @@ private:
     void OnAddAxisSection(wxCommandEvent& event);
 
     // Serial link (src/link/connection.cpp)
-    void ShowLinkState(const char* text, const wxColour& colour);
+    // `failure` says why the link failed, for the label's tooltip; the tooltip
+    // keeps the last reason until the board answers again.
+    void ShowLinkState(const char* text, const wxColour& colour, const std::string& failure = "");
     void RefreshPortList();
     void SaveSettings();
     void LoadSettings();

@@ -107,8 +107,12 @@ pid_t LaunchXterm(int master, const std::string&)
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
 
+    // A scalable monospace face at the size desktops use for terminals, and
+    // room for the longest log lines: xterm's own default is a tiny bitmap
+    // font in 80 x 24.
     const char* argv[] = {"xterm", "-T", "Debug console", "-n", "Debug console", "-bg", "black",
-                          "-fg", "#c0c0c0", "-sl", "5000", "-e", "/bin/sh", "-c",
+                          "-fg", "#c0c0c0", "-fa", "Monospace", "-fs", "11", "-geometry", "100x30",
+                          "-sl", "5000", "-e", "/bin/sh", "-c",
                           "stty raw -echo 2>/dev/null; exec cat <&3", nullptr};
     pid_t pid = -1;
     if (posix_spawnp(&pid, "xterm", &actions, nullptr, const_cast<char* const*>(argv), environ) != 0)

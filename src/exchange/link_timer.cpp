@@ -61,7 +61,7 @@ void loggerDialog::OnLinkTimer(wxTimerEvent&)
             EchoDetectRequest(); // only once the port has the request
     }
     if (failed) {
-        ShowLinkState("Comm.Error", wxColour(255, 0, 0));
+        ShowLinkState("Comm.Error", wxColour(255, 0, 0), serial.LastFailure());
         return; // a tick that could not write is not counted as silence
     }
     if (linkWatchdog < INT_MAX && ++linkWatchdog == 20)

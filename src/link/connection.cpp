@@ -2,8 +2,10 @@
 // Quit, and the two remembered settings.
 
 #include "app/dialog.h"
+#include "app/accessible_names.h"
 #include "console/log.h"
 #include "exchange/incoming.h"
+#include "link/link_failure.h"
 #include "link/port_list.h"
 #include "sections/field_reading.h"
 
@@ -36,8 +38,18 @@ std::unique_ptr<wxFileConfig> OpenSettings()
 
 } // namespace
 
-void loggerDialog::ShowLinkState(const char* text, const wxColour& colour)
+void loggerDialog::ShowLinkState(const char* text, const wxColour& colour, const std::string& failure)
 {
+    const std::string shownTip(statusLabel->GetToolTipText().utf8_str());
+    const std::string tip = NextStatusTip(shownTip, text, failure);
+    if (tip != shownTip) {
+        const wxString tipText = wxString::FromUTF8(tip);
+        if (tip.empty())
+            statusLabel->UnsetToolTip();
+        else
+            statusLabel->SetToolTip(tipText);
+        DescribeForScreenReaders(statusLabel, tipText);
+    }
     // Every message from the board says "Connected": restyling a label that
     // already shows it would cost a relayout per message.
     if (statusLabel->GetLabel() == _(text) && statusLabel->GetForegroundColour() == colour)
@@ -85,6 +97,7 @@ void loggerDialog::OnOpenPort(wxCommandEvent&)
         SetConsoleColour(10);
         LogLine("Port %s opened at %d\n", port.c_str(), baud);
     } else {
+        ShowLinkState("Disconnected", kOlive, serial.LastFailure());
         SetConsoleColour(12);
         LogLine("Could not open port %s\n", port.c_str());
     }

@@ -3,6 +3,7 @@
 #include "app/thread_start.h"
 #include "console/log.h"
 #include "link/line_settings.h"
+#include "link/link_failure.h"
 #include "link/serial_rate.h"
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -25,11 +27,12 @@ std::string DevicePath(const char* portName)
     return name.find('/') == std::string::npos ? "/dev/" + name : name;
 }
 
-void LogOpenFailure(const std::string& path, int error)
+std::string LogOpenFailure(const std::string& path, int error)
 {
     LogLine("Serial::Open(): %s could not be opened.\n", path.c_str());
     LogLine("Serial::Open(): reason: %s%s\n", std::strerror(error),
             error == EACCES ? " (the user must be in the dialout group)" : "");
+    return OpenFailureText(path, error);
 }
 
 int SetModemLine(int device, unsigned long request)
@@ -71,10 +74,12 @@ int Serial::Open(const char* portName, int baud)
     Close(); // a port whose receive thread stopped by itself is still held
     const std::string path = DevicePath(portName);
     baudRate = baud;
+    portPath = path;
+    lastFailure.clear();
 
     device = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (device < 0) {
-        LogOpenFailure(path, errno);
+        lastFailure = LogOpenFailure(path, errno);
         return 0;
     }
     // Exclusive use: another program must not talk over us.
@@ -82,13 +87,14 @@ int Serial::Open(const char* portName, int baud)
         const int error = errno == EWOULDBLOCK ? EBUSY : errno;
         close(device);
         device = -1;
-        LogOpenFailure(path, error);
+        lastFailure = LogOpenFailure(path, error);
         return 0;
     }
     LogLine("Serial::Open(): %s opened sexyfully handle=%d.\n", path.c_str(), device);
     ioctl(device, TIOCEXCL);
 
     if (const std::string problem = Configure(baud); !problem.empty()) {
+        lastFailure = SetupFailureText(path, problem);
         close(device);
         device = -1;
         LogLine("Serial::Open(): reason: %s\n", problem.c_str());
@@ -205,8 +211,10 @@ int Serial::SendPending()
 
 int Serial::Write(const char* data, int length)
 {
-    if (device < 0)
+    if (device < 0) {
+        lastFailure = kNotOpenText;
         return -1;
+    }
     const int before = SendPending();
     if (before != 1)
         return before; // failed, or the rest of an earlier frame goes first
@@ -243,12 +251,17 @@ ssize_t Serial::Hand(const char* data, std::size_t length)
 // The one place that decides a write has failed: the port reports an error
 // other than being full, or it has taken nothing of what waits for the write
 // time-out of that frame (100 ms a byte and 200 ms).
-bool Serial::WriteFailed(ssize_t result) const
+bool Serial::WriteFailed(ssize_t result)
 {
-    if (result < 0 && errno != EAGAIN && errno != EINTR)
+    if (result < 0 && errno != EAGAIN && errno != EINTR) {
+        lastFailure = WriteFailureText(portPath, errno);
         return true;
-    const auto timeout = std::chrono::milliseconds(100 * waitingFrameLength + 200);
-    return waiting && io->Now() - waitingSince > timeout;
+    }
+    const auto quiet = io->Now() - waitingSince;
+    if (!waiting || quiet <= std::chrono::milliseconds(100 * waitingFrameLength + 200))
+        return false;
+    lastFailure = StalledText(quiet);
+    return true;
 }
 
 // Two accounts bound what still waits while the board takes bytes: what the

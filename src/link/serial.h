@@ -49,6 +49,8 @@ public:
     void UsePortIo(PortIo& portIo) { io = &portIo; }
     void DtrOn();
     void DtrOff();
+    // Why the last Open or Write failed, for the user; empty after a good Open.
+    const std::string& LastFailure() const { return lastFailure; }
 
 private:
     void ReadingThread();
@@ -56,7 +58,7 @@ private:
     std::string Configure(int baud) const;
     bool PauseUnlessClosed(int milliseconds) const;
     ssize_t Hand(const char* data, std::size_t length);
-    bool WriteFailed(ssize_t result) const;
+    bool WriteFailed(ssize_t result); // also says why, in lastFailure
     void ForgetOutput();
 
     int device = -1;
@@ -66,6 +68,8 @@ private:
     std::thread receiveThread;
     std::atomic<Callback> callback{nullptr};
     int baudRate = 0;
+    std::string portPath;
+    std::string lastFailure;
     int wakeUp = -1; // signalled by Close, so the receive thread stops at once
 
     PortIo* io = &SystemPortIo();

@@ -96,3 +96,18 @@ TEST_F(DeviceBarTest, ClosingTheConsoleWindowItselfOnlyClosesTheConsole)
     EXPECT_NE(x11.WaitForWindow(StartedByThisProcess, "Debug console", std::chrono::seconds(5)), 0u);
     Click("ID_BUTTON9");
 }
+
+TEST_F(DeviceBarTest, ConsoleIsAHundredColumnsByThirtyRowsInAScalableFont)
+{
+    X11Session x11;
+    ASSERT_TRUE(x11.Connected());
+    Click("ID_BUTTON9");
+    const unsigned long window = x11.WaitForWindow(StartedByThisProcess, "Debug console", std::chrono::seconds(5));
+    ASSERT_NE(window, 0u);
+    const X11Session::Cells cells = x11.CellsOf(window);
+    EXPECT_EQ(cells.columns, 100);
+    EXPECT_EQ(cells.rows, 30);
+    // xterm's default bitmap font has 13-pixel rows; 11 points are more at any resolution.
+    EXPECT_GT(cells.cellHeight, 13);
+    Click("ID_BUTTON9");
+}

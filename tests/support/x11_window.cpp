@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/Xutil.h>
 
 #include <cstdio>
 #include <iterator>
@@ -126,4 +127,20 @@ bool StartedByThisProcess(int pid)
     char state = 0;
     int parent = 0;
     return std::sscanf(text.c_str() + close + 1, " %c %d", &state, &parent) == 2 && parent == getpid();
+}
+
+X11Session::Cells X11Session::CellsOf(unsigned long window)
+{
+    Cells cells;
+    XSizeHints hints{};
+    long supplied = 0;
+    XWindowAttributes attributes{};
+    if (!XGetWMNormalHints(display, window, &hints, &supplied) || !(hints.flags & PResizeInc) ||
+        hints.width_inc <= 0 || hints.height_inc <= 0 || !XGetWindowAttributes(display, window, &attributes))
+        return cells;
+    const bool base = hints.flags & PBaseSize;
+    cells.columns = (attributes.width - (base ? hints.base_width : 0)) / hints.width_inc;
+    cells.rows = (attributes.height - (base ? hints.base_height : 0)) / hints.height_inc;
+    cells.cellHeight = hints.height_inc;
+    return cells;
 }

@@ -27,6 +27,12 @@ public:
                                 std::chrono::milliseconds timeout);
     // The same for the windows of process `pid`.
     unsigned long WaitForWindow(int pid, const std::string& prefix, std::chrono::milliseconds timeout);
+    // A terminal window's size in character cells, from the size hints
+    // through which it tells the window manager its cell size.
+    struct Cells {
+        int columns = 0, rows = 0, cellHeight = 0;
+    };
+    Cells CellsOf(unsigned long window);
     // Sends WM_DELETE_WINDOW, as a close box does.
     void RequestClose(unsigned long window);
     // The window's width in pixels; 0 when it cannot be read.

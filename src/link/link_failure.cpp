@@ -1,0 +1,40 @@
+#include "link/link_failure.h"
+
+#include <cerrno>
+#include <cstring>
+
+const char* const kNotOpenText = "No port is open";
+
+std::string OpenFailureText(const std::string& path, int error)
+{
+    // Debian gives serial ports to the dialout group; a user outside it gets EACCES.
+    if (error == EACCES)
+        return "No write access to " + path + ": add your user to the dialout group";
+    return "Could not open " + path + ": " + std::strerror(error);
+}
+
+std::string WriteFailureText(const std::string& path, int error)
+{
+    return "Could not write to " + path + ": " + std::strerror(error);
+}
+
+std::string SetupFailureText(const std::string& path, const std::string& problem)
+{
+    return "Could not set up " + path + ": " + problem;
+}
+
+std::string StalledText(std::chrono::steady_clock::duration quiet)
+{
+    // Tenths by hand: the toolkit sets the user's locale, and "1,3 s" next to
+    // "Comm.Error" would read as two numbers.
+    const auto tenths = (std::chrono::duration_cast<std::chrono::milliseconds>(quiet).count() + 50) / 100;
+    return "The board has taken no bytes for " + std::to_string(tenths / 10) + "." +
+           std::to_string(tenths % 10) + " s";
+}
+
+std::string NextStatusTip(const std::string& shown, const std::string& state, const std::string& failure)
+{
+    if (!failure.empty())
+        return failure;
+    return state == "Connected" ? std::string() : shown;
+}

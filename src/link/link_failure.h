@@ -1,0 +1,19 @@
+#pragma once
+// What the status label's tooltip tells about the last failure of the link,
+// in words a user without the console can act on.
+
+#include <chrono>
+#include <string>
+
+// `error` is the errno value that open, flock or write gave.
+std::string OpenFailureText(const std::string& path, int error);
+std::string WriteFailureText(const std::string& path, int error);
+// The port refused the line settings or the rate, for the reason given.
+std::string SetupFailureText(const std::string& path, const std::string& problem);
+// The board has left a frame half taken for this long.
+std::string StalledText(std::chrono::steady_clock::duration quiet);
+extern const char* const kNotOpenText;
+
+// The tooltip after the status label turns to `state`: a new failure's
+// reason replaces it; it stays until the board answers again ("Connected").
+std::string NextStatusTip(const std::string& shown, const std::string& state, const std::string& failure);

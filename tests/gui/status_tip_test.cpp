@@ -1,0 +1,121 @@
+// The status label's tooltip, and what a screen reader reads as its
+// description: why the link failed last, until the board answers again.
+
+#include "dialog_fixture.h"
+
+#include <wx/notebook.h>
+
+#include <gtk/gtk.h>
+
+#include <chrono>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class StatusTipTest : public DialogTest {
+protected:
+    void SetUp() override
+    {
+        DialogTest::SetUp();
+        DialogInspector::LinkTimer(*dialog).Stop(); // the test ticks by hand
+    }
+
+    void OpenPort(const std::string& path) const
+    {
+        SetText("ID_COMBOBOX1", path);
+        const OutputCapture quiet;
+        Click("ID_BUTTON1");
+    }
+
+    std::string Tip() const { return Find("ID_STATICTEXT2")->GetToolTipText().utf8_string(); }
+
+    std::string Description() const
+    {
+        const char* text = atk_object_get_description(gtk_widget_get_accessible(Find("ID_STATICTEXT2")->GetHandle()));
+        return text ? text : "";
+    }
+
+    void ExpectTip(const std::string& tip) const
+    {
+        EXPECT_EQ(Tip(), tip);
+        EXPECT_EQ(Description(), tip);
+    }
+
+    // Ticks until the status label shows `state`, for at most 30 s: at
+    // full speed while the line fills, then at the timer's pace.
+    void TickUntil(const std::string& state) const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        int ticks = 0;
+        while (Text("ID_STATICTEXT2") != state && std::chrono::steady_clock::now() < deadline) {
+            Tick();
+            if (++ticks > 2000)
+                RunEventLoop(20);
+        }
+        ASSERT_EQ(Text("ID_STATICTEXT2"), state);
+    }
+};
+
+TEST_F(StatusTipTest, FailedOpenTellsWhyAndTheLabelStillSaysDisconnected)
+{
+    ExpectTip("");
+    const std::string path = "/dev/ttyUSB-not-there-7";
+    OpenPort(path);
+    EXPECT_TRUE(Find("ID_BUTTON1")->IsEnabled());
+    ExpectStatus("Disconnected", wxColour(128, 128, 0));
+    ExpectTip("Could not open " + path + ": No such file or directory");
+}
+
+TEST_F(StatusTipTest, BoardThatStopsTakingBytesTellsHowLongAndConnectedClearsIt)
+{
+    // A board that reads nothing: the line fills, the frame stalls.
+    PseudoBoard board;
+    SetText("ID_COMBOBOX3", "8"); // small frames keep the write time-out short
+    SetText("ID_COMBOBOX4", "0");
+    Find<wxNotebook>("ID_NOTEBOOK1")->SetSelection(2);
+    const std::string missing = "/dev/ttyUSB-not-there-8";
+    OpenPort(missing);
+    OpenPort(board.SlavePath());
+    ASSERT_FALSE(Find("ID_BUTTON1")->IsEnabled());
+    ExpectTip("Could not open " + missing + ": No such file or directory"); // until the board answers
+
+    {
+        const OutputCapture quiet;
+        TickUntil("Comm.Error");
+    }
+    const std::string tip = Tip();
+    EXPECT_EQ(tip.rfind("The board has taken no bytes for ", 0), 0u) << tip;
+    EXPECT_EQ(tip.substr(tip.size() - 2), " s") << tip;
+    EXPECT_EQ(Description(), tip);
+
+    // The board reads again and answers: the reason goes.
+    const std::string drained = board.Drain();
+    EXPECT_FALSE(drained.empty());
+    const std::string answer = "{F01}";
+    SerialReceiveCallback(answer.data(), static_cast<int>(answer.size()));
+    RunEventLoop(30);
+    ExpectStatus("Connected", wxColour(0, 176, 0));
+    ExpectTip("");
+    Click("ID_BUTTON2");
+}
+
+TEST_F(StatusTipTest, UnpluggedBoardTellsThePortFailed)
+{
+    auto board = std::make_unique<PseudoBoard>();
+    OpenPort(board->SlavePath());
+    ASSERT_FALSE(Find("ID_BUTTON1")->IsEnabled());
+    const std::string path = board->SlavePath();
+    board->Unplug();
+    {
+        const OutputCapture quiet;
+        TickUntil("Comm.Error");
+    }
+    ExpectTip("Could not write to " + path + ": Input/output error");
+    Click("ID_BUTTON2");
+    ExpectStatus("Disconnected", wxColour(128, 128, 0));
+    ExpectTip("Could not write to " + path + ": Input/output error"); // the last failure
+}
+
+} // namespace

@@ -1,0 +1,91 @@
+// The words the window uses where a label alone says too little: the reason
+// of a link failure in the status label's tooltip, and the accessible name a
+// field takes from its label.
+
+#include "app/spoken_name.h"
+#include "capture.h"
+#include "link/link_failure.h"
+#include "link/serial.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+struct FailureCase {
+    std::string text;
+    std::string expected;
+};
+
+TEST(LinkFailure, TextsNameThePortAndWhatToDo)
+{
+    const FailureCase cases[] = {
+        {OpenFailureText("/dev/ttyUSB7", ENOENT), "Could not open /dev/ttyUSB7: No such file or directory"},
+        {OpenFailureText("/dev/ttyACM0", EACCES),
+         "No write access to /dev/ttyACM0: add your user to the dialout group"},
+        {OpenFailureText("/dev/ttyACM0", EBUSY), "Could not open /dev/ttyACM0: Device or resource busy"},
+        {WriteFailureText("/dev/ttyUSB0", EIO), "Could not write to /dev/ttyUSB0: Input/output error"},
+        {SetupFailureText("/dev/ttyUSB0", "the port does not take 12345 baud"),
+         "Could not set up /dev/ttyUSB0: the port does not take 12345 baud"},
+        {StalledText(1300ms), "The board has taken no bytes for 1.3 s"},
+        {StalledText(1349ms), "The board has taken no bytes for 1.3 s"},
+        {StalledText(1350ms), "The board has taken no bytes for 1.4 s"},
+        {StalledText(700ms), "The board has taken no bytes for 0.7 s"},
+        {StalledText(12000ms), "The board has taken no bytes for 12.0 s"},
+    };
+    for (const FailureCase& c : cases)
+        EXPECT_EQ(c.text, c.expected);
+}
+
+TEST(LinkFailure, TooltipKeepsTheLastReasonUntilTheBoardAnswers)
+{
+    struct Step {
+        const char* shown;
+        const char* state;
+        const char* failure;
+        const char* tip;
+    };
+    const Step steps[] = {
+        {"", "Disconnected", "", ""},
+        {"", "Disconnected", "Could not open /dev/x: No such file or directory",
+         "Could not open /dev/x: No such file or directory"},
+        {"old reason", "Disconnected", "", "old reason"}, // Close, Reset, the watchdog
+        {"old reason", "Comm.Error", "new reason", "new reason"},
+        {"old reason", "Connected", "", ""},
+        {"", "Connected", "", ""},
+    };
+    for (const Step& s : steps)
+        EXPECT_EQ(NextStatusTip(s.shown, s.state, s.failure), s.tip) << s.shown << " / " << s.state;
+}
+
+TEST(LinkFailure, SerialKeepsTheReasonOfItsLastFailure)
+{
+    Serial serial;
+    const OutputCapture quiet; // the log lines of the failed Open
+    EXPECT_EQ(serial.Write("{DET}", 5), -1);
+    EXPECT_EQ(serial.LastFailure(), "No port is open");
+    EXPECT_EQ(serial.Open("/nonexistent/ttyUSB7", 115200), 0);
+    EXPECT_EQ(serial.LastFailure(), "Could not open /nonexistent/ttyUSB7: No such file or directory");
+}
+
+TEST(SpokenName, IsTheLabelsTextOnOneLineWithoutAButtonsArrow)
+{
+    const FailureCase cases[] = {
+        {SpokenName("Baudrate"), "Baudrate"},
+        {SpokenName("Numeric\nmemory size"), "Numeric memory size"},
+        {SpokenName(" 0:"), "0:"},
+        {SpokenName("Value 1 >"), "Value 1"},
+        {SpokenName("DeviceMax >"), "DeviceMax"},
+        {SpokenName("Add Dataref  put section"), "Add Dataref put section"},
+        {SpokenName("**Position:"), "**Position:"},
+        {SpokenName(">"), ">"},
+        {SpokenName(""), ""},
+    };
+    for (const FailureCase& c : cases)
+        EXPECT_EQ(c.text, c.expected);
+}
+
+} // namespace
