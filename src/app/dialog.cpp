@@ -9,11 +9,25 @@
 
 loggerDialog::loggerDialog(wxWindow* parent, wxWindowID id)
 {
+    // After every timer tick the toolkit would send idle and update-UI events
+    // to each of the dialog's two hundred controls, none of which asks for
+    // them; sent only to windows that ask, the 20 ms link timer costs what it
+    // costs an empty dialog. The toolkit's own upkeep of each window
+    // (OnInternalIdle) goes on regardless.
+    wxIdleEvent::SetMode(wxIDLE_PROCESS_SPECIFIED);
+    wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
     // The default dialog style has a caption, a system menu and a close box,
     // and no resize border.
     Create(parent, id, _("wxWidgets app"), wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE,
            "wxID_ANY");
     BuildFrame();
+    // Nothing here handles the erase event, and sending it makes the toolkit
+    // build a drawing context, with a look-up of the theme's colours and font,
+    // for the dialog and each page at every repaint. The theme's background
+    // is drawn the same without it.
+    SetBackgroundStyle(wxBG_STYLE_SYSTEM);
+    for (wxPanel* page : pages)
+        page->SetBackgroundStyle(wxBG_STYLE_SYSTEM);
 
     linkTimer.SetOwner(this, IdOf(ID_LINKTIMER));
     linkTimer.Start(20, wxTIMER_CONTINUOUS);

@@ -20,6 +20,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 class wxGrid;
 struct ControlSectionInput;
@@ -43,8 +44,10 @@ public:
     explicit loggerDialog(wxWindow* parent, wxWindowID id = wxID_ANY);
     ~loggerDialog() override;
 
-    // Applies one result of the board's stream; on the GUI thread, in order.
-    void OnDeviceMessage(const IncomingItem& item);
+    // Applies a block of results of the board's stream, in order; on the GUI
+    // thread. Every result prints its console lines as it comes; the fields
+    // and the status label are written once, at the end of the block.
+    void OnDeviceMessages(const std::vector<IncomingItem>& items);
 
 private:
     friend struct DialogInspector;
@@ -104,6 +107,10 @@ private:
     void OnAxisCaptureMin(wxCommandEvent& event);
     void OnAxisHasCenter(wxCommandEvent& event);
     void OnAddAxisSection(wxCommandEvent& event);
+
+    // Incoming messages (src/exchange/incoming.cpp)
+    void OnDeviceMessage(const IncomingItem& item, MonitorWrites& writes);
+    void ShowMonitorWrites(const MonitorWrites& writes);
 
     // Serial link (src/link/connection.cpp)
     void ShowLinkState(const char* text, const wxColour& colour);
