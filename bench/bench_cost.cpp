@@ -11,6 +11,7 @@
 //                               standard error.
 
 #include "capture.h"
+#include "event_stream.h"
 #include "x11_window.h"
 
 #include "app/dialog.h"
@@ -214,8 +215,6 @@ private:
     std::thread reader;
 };
 
-std::string EventBody(int i) { char body[8]; std::snprintf(body, sizeof body, "{1%02X}", i & 0xFF); return body; }
-
 // Sends `total` control events at `perSecond`, in bursts every 10 ms as a
 // serial driver hands them over; returns when the last has gone.
 void SendEvents(const PseudoBoard& board, int perSecond, int total)
@@ -236,26 +235,15 @@ void SendEvents(const PseudoBoard& board, int perSecond, int total)
 // turned to "Disconnected" by then: the board fell silent.)
 bool AppliedInOrder(const Process& p, int total)
 {
-    std::istringstream console(ReadAll(p.out));
-    std::string line;
-    int next = 0;
-    bool inOrder = true;
-    while (std::getline(console, line)) {
-        if (line.empty() || line[0] != '{' || line == "{DET}")
-            continue; // not an echo of a control event
-        char expected[32];
-        std::snprintf(expected, sizeof expected, "%s  %d", EventBody(next).c_str(), next & 0xFF);
-        inOrder = inOrder && line == expected;
-        ++next;
-    }
+    const bool inOrder = EchoesEveryEventInOrder(ReadAll(p.out), total);
     const int last = total - 1;
     const std::string report = ReadAll(p.err);
     const bool fields = report.find("bench: evid=" + std::to_string(last & 0xFF) + "\n") != std::string::npos &&
                         report.find("bench: body=" + EventBody(last) + "\n") != std::string::npos;
-    if (!(inOrder && next == total && fields))
-        std::fprintf(stderr, "bench_cost: %d of %d console lines%s; guest said:\n%s", next, total,
-                     inOrder ? "" : " (out of order)", report.c_str());
-    return inOrder && next == total && fields;
+    if (!inOrder || !fields)
+        std::fprintf(stderr, "bench_cost: %d events, echoed in order: %s; guest said:\n%s", total,
+                     inOrder ? "yes" : "no", report.c_str());
+    return inOrder && fields;
 }
 
 struct Row {
