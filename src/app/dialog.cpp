@@ -53,6 +53,40 @@ loggerDialog::~loggerDialog()
 
 namespace {
 
+// What the toolkit does for one window at idle time, leaving out its children.
+bool IdleUpkeepOf(wxWindow* window, wxIdleEvent& event)
+{
+    window->OnInternalIdle();
+    if (wxIdleEvent::GetMode() != wxIDLE_PROCESS_ALL && !window->HasExtraStyle(wxWS_EX_PROCESS_IDLE))
+        return false;
+    event.SetEventObject(window);
+    window->HandleWindowEvent(event);
+    return event.MoreRequested();
+}
+
+} // namespace
+
+// The toolkit visits every window at idle time, after every tick of the link
+// timer. Most of the dialog's windows sit on the notebook pages out of sight,
+// which need no upkeep until they come into view; the first idle time after
+// that does what was left (their tab order, say).
+bool loggerDialog::SendIdleEvents(wxIdleEvent& event)
+{
+    bool needMore = IdleUpkeepOf(this, event);
+    for (wxWindow* child : GetChildren()) {
+        if (child != notebook) {
+            needMore |= child->SendIdleEvents(event);
+            continue;
+        }
+        needMore |= IdleUpkeepOf(notebook, event);
+        if (wxWindow* page = notebook->GetCurrentPage())
+            needMore |= page->SendIdleEvents(event);
+    }
+    return needMore;
+}
+
+namespace {
+
 // One row of the event wiring: which control, which event, which handler.
 struct Wire {
     ControlId source;

@@ -44,6 +44,8 @@ public:
     explicit loggerDialog(wxWindow* parent, wxWindowID id = wxID_ANY);
     ~loggerDialog() override;
 
+    bool SendIdleEvents(wxIdleEvent& event) override;
+
     // Applies a block of results of the board's stream, in order; on the GUI
     // thread. Every result prints its console lines as it comes; the fields
     // and the status label are written once, at the end of the block.
