@@ -340,12 +340,20 @@ void Flood(X11Session& x11, const Durations& d, double idleOpen)
                     "<= 10 %, every message applied in order", flood.cpuPercent <= 10 && flood.applied});
     rows.push_back({"flood 2,090 messages/s then calm: resident size growth", Format("%+.2f MB", flood.growthMb),
                     "<= 2 MB", flood.growthMb <= 2});
+    // The floor program showing the same 100 events a second runs beside it.
+    Process writer = Start(x11, {FLOOR_PROGRAM, "--write", "100"}, "Floor program");
+    const double writerBefore = CpuSeconds(writer.pid);
+    const auto writerStart = Clock::now();
     const EventsResult encoder = ControlEvents(x11, d, 100, d.window, 0s);
+    const double writerCpu = 100.0 * (CpuSeconds(writer.pid) - writerBefore) / Seconds(Clock::now() - writerStart);
+    Stop(x11, writer);
     const double ratio = idleOpen > 0 ? encoder.cpuPercent / idleOpen : 1e9;
     rows.push_back({"100 control events/s: CPU against idle, port open",
                     Format("%.2f %% (idle %.2f %%) = %.2fx", encoder.cpuPercent, idleOpen, ratio) +
                         (encoder.applied ? "" : ", NOT ALL APPLIED"),
                     "<= 2x the idle figure", ratio <= 2 && encoder.applied});
+    rows.push_back({"100 control events/s: floor program writing two fields 100 times/s",
+                    Format("%.2f %% of a core", writerCpu), "the yardstick of the visible work", true});
 }
 
 // Start-up to the dialog mapped, and the resident size once it has settled:
