@@ -10,10 +10,9 @@
 loggerDialog::loggerDialog(wxWindow* parent, wxWindowID id)
 {
     // After every timer tick the toolkit would send idle and update-UI events
-    // to each of the dialog's two hundred controls, none of which asks for
-    // them; sent only to windows that ask, the 20 ms link timer costs what it
-    // costs an empty dialog. The toolkit's own upkeep of each window
-    // (OnInternalIdle) goes on regardless.
+    // to each of the dialog's two hundred controls, though none of them asks
+    // for these events; now only windows that ask get them. The toolkit's own
+    // upkeep of each window (OnInternalIdle) goes on regardless.
     wxIdleEvent::SetMode(wxIDLE_PROCESS_SPECIFIED);
     wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
     // The default dialog style has a caption, a system menu and a close box,
