@@ -1,9 +1,10 @@
 // The program's cost against the toolkit's floor, measured side by side in
 // one run: the floor program (one dialog, one text field, a 20 ms timer doing
 // nothing) and the real dialog, each in a process of its own under the same
-// virtual X server. CPU is the processes' own user and system time, which
-// other work on the machine does not inflate. Prints one line per figure:
-// metric, value, goal, pass.
+// virtual X server, at the same time where they can be. CPU is the processes'
+// own user and system time, which other work on the machine disturbs far
+// less than it does wall time. Prints one line per figure: metric, value,
+// goal, pass.
 //
 // The same executable is also the guest that holds the real dialog:
 //   bench_cost --guest [PORT]   the dialog, opening PORT when given; on close
