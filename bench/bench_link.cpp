@@ -4,6 +4,7 @@
 
 #include "capture.h"
 #include "dialog_access.h"
+#include "event_stream.h"
 #include "x11_window.h"
 
 #include <wx/app.h>
@@ -103,8 +104,6 @@ struct OpenLink {
     std::unique_ptr<loggerDialog> dialog;
 };
 
-std::string EventBody(int id) { char body[8]; std::snprintf(body, sizeof body, "{1%02X}", id & 0xFF); return body; }
-
 struct Row {
     const char* metric;
     std::string value;
@@ -167,9 +166,11 @@ FloodResult FloodOnce()
     const OutputCapture console;
     OpenLink link;
     auto* evid = Control<wxTextCtrl>(*link.dialog, "ID_TEXTCTRL10");
-    std::atomic<int> applied{0};
+    constexpr int kPerSecond = 2090, kSeconds = 10, kTotal = kPerSecond * kSeconds;
+    // The field is written once per block the receive thread hands over.
     Clock::time_point lastApplied;
-    evid->Bind(wxEVT_TEXT, [&](wxCommandEvent& e) { ++applied; lastApplied = Clock::now(); e.Skip(); });
+    evid->Bind(wxEVT_TEXT, [&](wxCommandEvent& e) { lastApplied = Clock::now(); e.Skip(); });
+    const auto echoedAll = [&console] { return EchoesEveryEventInOrder(console.Text(), kTotal); };
 
     // Clicks queued from outside, as the window system would deliver them.
     std::vector<double> clicks;
@@ -179,7 +180,6 @@ FloodResult FloodOnce()
         e.Skip();
     }, preset);
 
-    constexpr int kPerSecond = 2090, kSeconds = 10, kTotal = kPerSecond * kSeconds;
     std::atomic<bool> done{false};
     Clock::time_point lastSent;
     std::thread sender([&] {
@@ -205,7 +205,7 @@ FloodResult FloodOnce()
     });
     const auto cpuBefore = CpuTime();
     const auto wallBefore = Clock::now();
-    while (!done || applied < kTotal) {
+    while (!done || !echoedAll()) {
         RunEventLoop(20ms);
         if (done && Clock::now() - lastSent > 2s)
             break;
@@ -215,11 +215,9 @@ FloodResult FloodOnce()
     clicker.join();
     RunEventLoop(50ms);
 
-    const std::string lines = console.Text();
-    const auto shownLines = static_cast<int>(std::count(lines.begin(), lines.end(), '\n'));
     const bool lastInField = evid->GetValue() == wxString::Format("%d", (kTotal - 1) % 256);
     FloodResult result;
-    result.allApplied = applied == kTotal && shownLines >= kTotal && lastInField;
+    result.allApplied = echoedAll() && lastInField;
     result.clickMs = clicks.empty() ? 1e9 : *std::max_element(clicks.begin(), clicks.end());
     result.backlogMs = std::max(0.0, Milliseconds(lastApplied - lastSent));
     result.cpuPercent = cpu;

@@ -21,6 +21,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 class wxGrid;
 struct ControlSectionInput;
@@ -44,8 +45,12 @@ public:
     explicit loggerDialog(wxWindow* parent, wxWindowID id = wxID_ANY);
     ~loggerDialog() override;
 
-    // Applies one result of the board's stream; on the GUI thread, in order.
-    void OnDeviceMessage(const IncomingItem& item);
+    bool SendIdleEvents(wxIdleEvent& event) override;
+
+    // Applies a block of results of the board's stream, in order; on the GUI
+    // thread. Every result prints its console lines as it comes; the fields
+    // and the status label are written once, at the end of the block.
+    void OnDeviceMessages(const std::vector<IncomingItem>& items);
 
 private:
     friend struct DialogInspector;
@@ -105,6 +110,10 @@ private:
     void OnAxisCaptureMin(wxCommandEvent& event);
     void OnAxisHasCenter(wxCommandEvent& event);
     void OnAddAxisSection(wxCommandEvent& event);
+
+    // Incoming messages (src/exchange/incoming.cpp)
+    void OnDeviceMessage(const IncomingItem& item, MonitorWrites& writes);
+    void ShowMonitorWrites(const MonitorWrites& writes);
 
     // Serial link (src/link/connection.cpp)
     // `failure` says why the link failed, for the label's tooltip; the tooltip

@@ -53,15 +53,22 @@ int SerialReceiveCallback(const char* data, int count)
         // thread one event however many messages the block held.
         backlog += static_cast<int>(batch.items.size());
         dialog->CallAfter([dialog, items = std::move(batch.items)] {
-            for (const IncomingItem& item : items)
-                dialog->OnDeviceMessage(item);
+            dialog->OnDeviceMessages(items);
             backlog -= static_cast<int>(items.size());
         });
     }
     return 0;
 }
 
-void loggerDialog::OnDeviceMessage(const IncomingItem& item)
+void loggerDialog::OnDeviceMessages(const std::vector<IncomingItem>& items)
+{
+    MonitorWrites writes;
+    for (const IncomingItem& item : items)
+        OnDeviceMessage(item, writes);
+    ShowMonitorWrites(writes);
+}
+
+void loggerDialog::OnDeviceMessage(const IncomingItem& item, MonitorWrites& writes)
 {
     const bool inputsOnly = inputsOnlyBox->GetValue();
     if (item.acknowledgement) {
@@ -70,12 +77,12 @@ void loggerDialog::OnDeviceMessage(const IncomingItem& item)
         return;
     }
     const DeviceMessage& m = item.message;
-    ShowLinkState("Connected", wxColour(0, 176, 0));
+    writes.heard = true;
     linkWatchdog = 0;
     if (!m.parsed)
         return; // a sign of life only
     if (m.kind == 15) {
-        deviceField->SetValue(wxString::Format("%d", m.eventId));
+        writes.device = m.eventId;
         if (!inputsOnly) {
             SetConsoleColour(13);
             LogLine("%s", DetectResponseLine(m).c_str());
@@ -85,7 +92,19 @@ void loggerDialog::OnDeviceMessage(const IncomingItem& item)
         SetConsoleColour(14);
         LogLine("%s", ControlEventLine(m).c_str());
         SetConsoleColour(7);
-        eventIdField->SetValue(wxString::Format("%d", m.eventId));
-        eventBodyField->SetValue(wxString(LastEventText(m).c_str(), wxConvLibc));
+        writes.eventId = m.eventId;
+        writes.eventBody = LastEventText(m);
+    }
+}
+
+void loggerDialog::ShowMonitorWrites(const MonitorWrites& writes)
+{
+    if (writes.heard)
+        ShowLinkState("Connected", wxColour(0, 176, 0));
+    if (writes.device >= 0)
+        deviceField->SetValue(wxString::Format("%d", writes.device));
+    if (writes.eventId >= 0) {
+        eventIdField->SetValue(wxString::Format("%d", writes.eventId));
+        eventBodyField->SetValue(wxString(writes.eventBody.c_str(), wxConvLibc));
     }
 }

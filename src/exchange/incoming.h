@@ -3,12 +3,24 @@
 
 #include "exchange/protocol.h"
 
+#include <string>
+
 class loggerDialog;
 
 // One result of the message assembler, as the dialog applies it.
 struct IncomingItem {
     bool acknowledgement = false;
     DeviceMessage message;
+};
+
+// What one block of results leaves in the device bar and the event monitor.
+// A field written twice in one block, with no repaint between, only ever
+// shows the second value, so each is written once, with the last value.
+struct MonitorWrites {
+    bool heard = false;     // a complete message came: the status label says "Connected"
+    int device = -1;        // the last detect response's identifier; -1: none came
+    int eventId = -1;       // the last control event shown; -1: none came
+    std::string eventBody;  // its body, as the console showed it
 };
 
 // The dialog that incoming messages are handed to; set once it is built.

@@ -7,6 +7,7 @@
 #include <wx/notebook.h>
 
 #include <clocale>
+#include <map>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -191,6 +192,53 @@ TEST_F(ExchangeTest, BodyBytesThatWouldSteerTheTerminalAreShownAsEscapes)
         EXPECT_EQ(Text("ID_TEXTCTRL10"), c.evid);
     }
     std::setlocale(LC_CTYPE, savedLocale.c_str());
+}
+
+// The receive thread hands over one block of messages at a time; within a
+// block nothing repaints, so a field written twice would only ever show the
+// second value. Every console line still comes, in order.
+TEST_F(ExchangeTest, EachBlockShowsItsLastMessageAndEveryConsoleLine)
+{
+    std::map<std::string, std::vector<std::string>> written;
+    for (const char* name : {"ID_TEXTCTRL22", "ID_TEXTCTRL10", "ID_TEXTCTRL25"}) {
+        SetText(name, "");
+        Find(name)->Bind(wxEVT_TEXT, [&written, name](wxCommandEvent& e) {
+            written[name].push_back(e.GetString().utf8_string());
+            e.Skip();
+        });
+    }
+    ShowPage(0);
+    OpenRecordingConsole();
+    // Two blocks waiting at once, as when the GUI thread was busy.
+    for (const std::string block : {"{1A3}{F05}{2B4}!{F06}{A07}", "{1C5}{12345}{3D6}"})
+        SerialReceiveCallback(block.data(), static_cast<int>(block.size()));
+    RunEventLoop(30);
+
+    EXPECT_EQ(Escaped(ConsoleShown()),
+              Escaped(kYellow + "{1A3}  163\r\n" + kGrey + kMagenta + "Device detect response: {F05}\r\n" + kGrey +
+                      kYellow + "{2B4}  180\r\n" + kGrey + "\r\nACK\r\n" + kMagenta +
+                      "Device detect response: {F06}\r\n" + kGrey + kYellow + "{1C5}  197\r\n" + kGrey + kYellow +
+                      "{3D6}  214\r\n" + kGrey));
+    using Values = std::vector<std::string>;
+    EXPECT_EQ(written["ID_TEXTCTRL22"], Values({"6"}));
+    EXPECT_EQ(written["ID_TEXTCTRL10"], Values({"180", "214"}));
+    EXPECT_EQ(written["ID_TEXTCTRL25"], Values({"{2B4}", "{3D6}"}));
+    ExpectStatus("Connected", kGreen);
+}
+
+// A block that ends in a message the monitor does not show keeps the last
+// control event of the block, as writing each in turn would.
+TEST_F(ExchangeTest, ABlockOnAnotherPageLeavesTheMonitorAlone)
+{
+    SetText("ID_TEXTCTRL10", "7");
+    ShowPage(1);
+    Receive("{1A3}{F02}");
+    EXPECT_EQ(Text("ID_TEXTCTRL10"), "7");
+    EXPECT_EQ(Text("ID_TEXTCTRL22"), "2");
+    ShowPage(0);
+    Receive("{1A3}{A05}!");
+    EXPECT_EQ(Text("ID_TEXTCTRL10"), "163");
+    EXPECT_EQ(Text("ID_TEXTCTRL25"), "{1A3}");
 }
 
 TEST_F(ExchangeTest, FramesAndDetectRequestsFollowTheSchedule)

@@ -1,0 +1,412 @@
+// The program's cost against the toolkit's floor, measured side by side in
+// one run: the floor program (one dialog, one text field, a 20 ms timer doing
+// nothing) and the real dialog, each in a process of its own under the same
+// virtual X server, at the same time where they can be. CPU is the processes'
+// own user and system time, which other work on the machine disturbs far
+// less than it does wall time. Prints one line per figure: metric, value,
+// goal, pass.
+//
+// The same executable is also the guest that holds the real dialog:
+//   bench_cost --guest [PORT]   the dialog, opening PORT when given; on close
+//                               it reports its event monitor fields on
+//                               standard error.
+
+#include "capture.h"
+#include "event_stream.h"
+#include "x11_window.h"
+
+#include "app/dialog.h"
+
+#include <wx/app.h>
+#include <wx/combobox.h>
+#include <wx/init.h>
+#include <wx/textctrl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// ---- the guest ------------------------------------------------------------------------
+
+class GuestApp : public wxApp {
+public:
+    bool OnInit() override { return true; }
+};
+
+template <class T>
+T* Control(wxWindow& dialog, const char* name)
+{
+    return dynamic_cast<T*>(wxWindow::FindWindowByName(name, &dialog));
+}
+
+int RunGuest(const char* port)
+{
+    std::setlocale(LC_CTYPE, "");
+    std::setlocale(LC_NUMERIC, "C");
+    loggerDialog dialog(nullptr, wxID_ANY);
+    if (port) {
+        dialog.CallAfter([&dialog, port] {
+            Control<wxComboBox>(dialog, "ID_COMBOBOX1")->SetValue(port);
+            auto* open = Control<wxButton>(dialog, "ID_BUTTON1");
+            wxCommandEvent click(wxEVT_BUTTON, open->GetId());
+            click.SetEventObject(open);
+            open->GetEventHandler()->ProcessEvent(click);
+        });
+    }
+    dialog.ShowModal();
+    std::fflush(stdout);
+    std::fprintf(stderr, "bench: evid=%s\nbench: body=%s\n",
+                 Control<wxTextCtrl>(dialog, "ID_TEXTCTRL10")->GetValue().utf8_str().data(),
+                 Control<wxTextCtrl>(dialog, "ID_TEXTCTRL25")->GetValue().utf8_str().data());
+    return 0;
+}
+
+// ---- measuring another process ------------------------------------------------------------
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// User plus system time of process `pid` so far, in seconds.
+double CpuSeconds(pid_t pid)
+{
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(file, line);
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    std::string field;
+    unsigned long long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) { // fields counted from 1, after pid and name
+        if (i == 14)
+            utime = std::stoull(field);
+        if (i == 15)
+            stime = std::stoull(field);
+    }
+    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// Resident size of process `pid`, in MB.
+double ResidentMb(pid_t pid)
+{
+    std::ifstream file("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(file, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream file(path);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::string sandbox;   // where the guests' output goes
+int guestCount = 0;
+
+// A program under measurement: its process, its mapped window, what it printed.
+struct Process {
+    pid_t pid = 0;
+    unsigned long window = 0;
+    std::string out, err;
+    Clock::duration startUp{};
+};
+
+Process Start(X11Session& x11, std::vector<std::string> args, const char* title)
+{
+    Process p;
+    const int n = ++guestCount;
+    p.out = sandbox + "/out" + std::to_string(n);
+    p.err = sandbox + "/err" + std::to_string(n);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 1, p.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&files, 2, p.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const auto start = Clock::now();
+    if (posix_spawn(&p.pid, argv[0], &files, nullptr, argv.data(), environ) != 0)
+        p.pid = 0;
+    posix_spawn_file_actions_destroy(&files);
+    if (p.pid)
+        p.window = x11.WaitForWindow(p.pid, title, 20s);
+    p.startUp = Clock::now() - start;
+    return p;
+}
+
+// Closes the window as a close box does and waits for the process to end.
+void Stop(X11Session& x11, Process& p)
+{
+    if (!p.pid)
+        return;
+    if (p.window)
+        x11.RequestClose(p.window);
+    const auto deadline = Clock::now() + 20s;
+    int status = 0;
+    while (waitpid(p.pid, &status, WNOHANG) == 0) {
+        if (Clock::now() > deadline) {
+            kill(p.pid, SIGKILL);
+            waitpid(p.pid, &status, 0);
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    p.pid = 0;
+}
+
+// CPU share of each process over one window of wall time, in percent of a core.
+std::vector<double> CpuPercent(const std::vector<Process*>& processes, Clock::duration window)
+{
+    std::vector<double> before;
+    for (const Process* p : processes)
+        before.push_back(CpuSeconds(p->pid));
+    const auto start = Clock::now();
+    std::this_thread::sleep_for(window);
+    const double wall = Seconds(Clock::now() - start);
+    std::vector<double> percent;
+    for (std::size_t i = 0; i < processes.size(); ++i)
+        percent.push_back(100.0 * (CpuSeconds(processes[i]->pid) - before[i]) / wall);
+    return percent;
+}
+
+// The board's side: whatever the program sends is read and dropped, as a
+// silent board's serial driver would take it.
+class SilentBoard {
+public:
+    SilentBoard()
+        : reader([this] {
+              while (!done)
+                  board.Receive(50ms);
+          })
+    {
+    }
+    ~SilentBoard()
+    {
+        done = true;
+        reader.join();
+    }
+    PseudoBoard board;
+
+private:
+    std::atomic<bool> done{false};
+    std::thread reader;
+};
+
+// Sends `total` control events at `perSecond`, in bursts every 10 ms as a
+// serial driver hands them over; returns when the last has gone.
+void SendEvents(const PseudoBoard& board, int perSecond, int total)
+{
+    const auto start = Clock::now();
+    const int perBurst = std::max(1, perSecond / 100);
+    for (int i = 0; i < total;) {
+        std::this_thread::sleep_until(start + std::chrono::microseconds(1000000LL * i / perSecond));
+        std::string burst;
+        for (int n = 0; n < perBurst && i < total; ++n, ++i)
+            burst += EventBody(i);
+        board.Send(burst);
+    }
+}
+
+// Whether the guest applied all `total` events in order: one console line
+// each, and the event monitor showing the last event. (The status label has
+// turned to "Disconnected" by then: the board fell silent.)
+bool AppliedInOrder(const Process& p, int total)
+{
+    const bool inOrder = EchoesEveryEventInOrder(ReadAll(p.out), total);
+    const int last = total - 1;
+    const std::string report = ReadAll(p.err);
+    const bool fields = report.find("bench: evid=" + std::to_string(last & 0xFF) + "\n") != std::string::npos &&
+                        report.find("bench: body=" + EventBody(last) + "\n") != std::string::npos;
+    if (!inOrder || !fields)
+        std::fprintf(stderr, "bench_cost: %d events, echoed in order: %s; guest said:\n%s", total,
+                     inOrder ? "yes" : "no", report.c_str());
+    return inOrder && fields;
+}
+
+struct Row {
+    std::string metric, value, goal;
+    bool pass;
+};
+std::vector<Row> rows;
+
+std::string Format(const char* format, double a, double b = 0, double c = 0)
+{
+    char text[200];
+    std::snprintf(text, sizeof text, format, a, b, c);
+    return text;
+}
+
+void ReportRatio(const char* metric, const char* unit, double value, double floor, double goal)
+{
+    const double ratio = floor > 0 ? value / floor : 1e9;
+    rows.push_back({metric, Format(("%.2f " + std::string(unit) + " (floor %.2f) = %.2fx").c_str(), value, floor, ratio),
+                    Format("<= %.1fx the floor", goal), ratio <= goal});
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+struct Durations {
+    int repeats;
+    Clock::duration settle, window, flood, calm, rssWait;
+};
+
+const char* self = nullptr;
+
+// ---- the figures ---------------------------------------------------------------------------
+
+// Idle: the floor, the dialog with its port closed and the dialog with its
+// port open to a silent board, all three at the same time. Returns the
+// port-open figure, the yardstick of the control-event rate.
+double IdleCost(X11Session& x11, const Durations& d)
+{
+    double floorCpu = 0, closedCpu = 0, openCpu = 0;
+    for (int run = 0; run < d.repeats; ++run) {
+        SilentBoard silent;
+        Process floor = Start(x11, {FLOOR_PROGRAM}, "Floor program");
+        Process closed = Start(x11, {self, "--guest"}, "Config helper");
+        Process open = Start(x11, {self, "--guest", silent.board.SlavePath()}, "Config helper");
+        std::this_thread::sleep_for(d.settle);
+        const auto percent = CpuPercent({&floor, &closed, &open}, d.window);
+        floorCpu += percent[0] / d.repeats;
+        closedCpu += percent[1] / d.repeats;
+        openCpu += percent[2] / d.repeats;
+        Stop(x11, floor);
+        Stop(x11, closed);
+        Stop(x11, open);
+    }
+    rows.push_back({"idle CPU, floor program", Format("%.2f %% of a core", floorCpu), "the yardstick", true});
+    ReportRatio("idle CPU, port closed, against the floor", "%", closedCpu, floorCpu, 1.3);
+    ReportRatio("idle CPU, port open, board silent, against the floor", "%", openCpu, floorCpu, 1.3);
+    return openCpu;
+}
+
+// Control events from the board at `perSecond` for `length`, DiscrCtrls in
+// front; with `calm`, the resident size is read before and after it.
+struct EventsResult {
+    double cpuPercent, growthMb;
+    bool applied;
+};
+
+EventsResult ControlEvents(X11Session& x11, const Durations& d, int perSecond, Clock::duration length,
+                           Clock::duration calm)
+{
+    SilentBoard silent;
+    Process guest = Start(x11, {self, "--guest", silent.board.SlavePath()}, "Config helper");
+    std::this_thread::sleep_for(d.settle);
+    const double rssBefore = ResidentMb(guest.pid);
+    const int total = static_cast<int>(perSecond * Seconds(length));
+    const double cpuBefore = CpuSeconds(guest.pid);
+    const auto start = Clock::now();
+    SendEvents(silent.board, perSecond, total);
+    const double cpu = 100.0 * (CpuSeconds(guest.pid) - cpuBefore) / Seconds(Clock::now() - start);
+    std::this_thread::sleep_for(calm > 1s ? calm : 1s); // lets the last events in
+    const double growth = ResidentMb(guest.pid) - rssBefore;
+    Stop(x11, guest);
+    return {cpu, growth, AppliedInOrder(guest, total)};
+}
+
+void Flood(X11Session& x11, const Durations& d, double idleOpen)
+{
+    const EventsResult flood = ControlEvents(x11, d, 2090, d.flood, d.calm);
+    rows.push_back({"flood 2,090 messages/s, DiscrCtrls in front: CPU",
+                    Format("%.1f %% of a core", flood.cpuPercent) + (flood.applied ? ", all applied in order" : ", NOT ALL APPLIED"),
+                    "<= 10 %, every message applied in order", flood.cpuPercent <= 10 && flood.applied});
+    rows.push_back({"flood 2,090 messages/s then calm: resident size growth", Format("%+.2f MB", flood.growthMb),
+                    "<= 2 MB", flood.growthMb <= 2});
+    // The floor program showing the same 100 events a second runs beside it.
+    Process writer = Start(x11, {FLOOR_PROGRAM, "--write", "100"}, "Floor program");
+    const double writerBefore = CpuSeconds(writer.pid);
+    const auto writerStart = Clock::now();
+    const EventsResult encoder = ControlEvents(x11, d, 100, d.window, 0s);
+    const double writerCpu = 100.0 * (CpuSeconds(writer.pid) - writerBefore) / Seconds(Clock::now() - writerStart);
+    Stop(x11, writer);
+    const double ratio = idleOpen > 0 ? encoder.cpuPercent / idleOpen : 1e9;
+    rows.push_back({"100 control events/s: CPU against idle, port open",
+                    Format("%.2f %% (idle %.2f %%) = %.2fx", encoder.cpuPercent, idleOpen, ratio) +
+                        (encoder.applied ? "" : ", NOT ALL APPLIED"),
+                    "<= 2x the idle figure", ratio <= 2 && encoder.applied});
+    rows.push_back({"100 control events/s: floor program writing two fields 100 times/s",
+                    Format("%.2f %% of a core", writerCpu), "the yardstick of the visible work", true});
+}
+
+// Start-up to the dialog mapped, and the resident size once it has settled:
+// the real program and the floor program taking turns.
+void StartUpAndSize(X11Session& x11, const Durations& d)
+{
+    std::vector<double> floorMs, programMs, floorMb, programMb;
+    for (int run = 0; run < 2 * d.repeats + 1; ++run) {
+        for (const bool isFloor : {true, false}) {
+            Process p = isFloor ? Start(x11, {FLOOR_PROGRAM}, "Floor program")
+                                : Start(x11, {HELPER_PROGRAM}, "Config helper");
+            const double ms = 1000 * Seconds(p.startUp);
+            std::this_thread::sleep_for(d.rssWait);
+            const double mb = ResidentMb(p.pid);
+            (isFloor ? floorMs : programMs).push_back(p.window ? ms : 1e9);
+            (isFloor ? floorMb : programMb).push_back(mb);
+            Stop(x11, p);
+        }
+    }
+    ReportRatio("resident size after start, against the floor", "MB", Median(programMb), Median(floorMb), 1.2);
+    ReportRatio("start-up to dialog mapped, against the floor", "ms", Median(programMs), Median(floorMs), 2.0);
+}
+
+} // namespace
+
+wxIMPLEMENT_APP_NO_MAIN(GuestApp);
+
+int main(int argc, char** argv)
+{
+    if (argc >= 2 && std::strcmp(argv[1], "--guest") == 0) {
+        if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit())
+            return 1;
+        const int status = RunGuest(argc >= 3 ? argv[2] : nullptr);
+        wxTheApp->OnExit();
+        wxEntryCleanup();
+        return status;
+    }
+    const bool quick = argc >= 2 && std::strcmp(argv[1], "--quick") == 0;
+    const Durations d = quick ? Durations{1, 2s, 5s, 10s, 3s, 1s} : Durations{3, 2s, 10s, 60s, 10s, 2s};
+    self = argv[0];
+    char dir[] = "/tmp/bench_cost.XXXXXX";
+    sandbox = mkdtemp(dir);
+    X11Session x11;
+    if (!x11.Connected()) {
+        std::fprintf(stderr, "bench_cost: no display\n");
+        return 1;
+    }
+    const double idleOpen = IdleCost(x11, d);
+    Flood(x11, d, idleOpen);
+    StartUpAndSize(x11, d);
+    std::filesystem::remove_all(sandbox);
+    for (const Row& row : rows)
+        std::printf("%s\t%s\t%s\t%s\n", row.metric.c_str(), row.value.c_str(), row.goal.c_str(), row.pass ? "pass" : "FAIL");
+    return 0;
+}
