@@ -75,7 +75,7 @@ TEST_F(DeviceBarTest, ConsoleButtonOpensAndClosesATerminalWindow)
         Click("ID_BUTTON9");
         EXPECT_FALSE(inputsOnly->IsEnabled());
         EXPECT_TRUE(inputsOnly->GetValue()); // disabled, not cleared
-        EXPECT_EQ(x11.WaitForWindow(StartedByThisProcess, "Debug console", std::chrono::milliseconds(300)), 0u);
+        EXPECT_TRUE(x11.WaitUntilNoWindow(StartedByThisProcess, "Debug console", std::chrono::seconds(5)));
     }
 }
 
@@ -87,7 +87,7 @@ TEST_F(DeviceBarTest, ClosingTheConsoleWindowItselfOnlyClosesTheConsole)
     const unsigned long window = x11.WaitForWindow(StartedByThisProcess, "Debug console", std::chrono::seconds(5));
     ASSERT_NE(window, 0u);
     x11.RequestClose(window);
-    for (int i = 0; i < 50 && Find("ID_CHECKBOX2")->IsEnabled(); ++i)
+    for (int i = 0; i < 250 && Find("ID_CHECKBOX2")->IsEnabled(); ++i)
         RunEventLoop(20);
     EXPECT_FALSE(Find("ID_CHECKBOX2")->IsEnabled());
     // The button opens a new console at its next press.

@@ -70,7 +70,12 @@ void DialogTest::RunEventLoop(int milliseconds)
 {
     wxEventLoop loop;
     wxTimer stopper;
-    stopper.Bind(wxEVT_TIMER, [&loop](wxTimerEvent&) { loop.Exit(); });
+    // On a busy machine the timer may be due before the loop has handled
+    // what was queued before it: that is handled first, whatever the time.
+    stopper.Bind(wxEVT_TIMER, [&loop](wxTimerEvent&) {
+        wxTheApp->ProcessPendingEvents();
+        loop.Exit();
+    });
     stopper.StartOnce(milliseconds);
     loop.Run();
 }

@@ -1,5 +1,7 @@
 #include "capture.h"
 
+#include "console/pseudo_terminal.h"
+
 #include <arpa/inet.h>
 #include <cstdio>
 #include <sys/socket.h>
@@ -60,12 +62,7 @@ bool UdpPortIsFree(int port)
 
 PseudoBoard::PseudoBoard()
 {
-    master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    grantpt(master);
-    unlockpt(master);
-    char name[128] = {};
-    ptsname_r(master, name, sizeof name);
-    slavePath = name;
+    master = OpenPseudoTerminal(slavePath);
     fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
 }
 

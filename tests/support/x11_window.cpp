@@ -82,6 +82,18 @@ unsigned long X11Session::WaitForWindow(const OwnerTest& owner, const std::strin
     return 0;
 }
 
+bool X11Session::WaitUntilNoWindow(const OwnerTest& owner, const std::string& prefix,
+                                   std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (FindMapped(DefaultRootWindow(display), owner, prefix)) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
 void X11Session::RequestClose(unsigned long window)
 {
     XEvent event{};

@@ -26,6 +26,9 @@ public:
                                 std::chrono::milliseconds timeout);
     // The same for the windows of process `pid`.
     unsigned long WaitForWindow(int pid, const std::string& prefix, std::chrono::milliseconds timeout);
+    // Whether no mapped window of that kind is left, waiting up to `timeout`
+    // for the last one to go.
+    bool WaitUntilNoWindow(const OwnerTest& owner, const std::string& prefix, std::chrono::milliseconds timeout);
     // Sends WM_DELETE_WINDOW, as a close box does.
     void RequestClose(unsigned long window);
 
