@@ -177,7 +177,9 @@ TEST_F(InputPagesTest, NumCtrlsIndexFieldIsAlsoSetWhenThePagePaints)
     dialog->Show();
     Find<wxNotebook>("ID_NOTEBOOK1")->SetSelection(1);
     Find("ID_PANEL6")->Refresh();
-    RunEventLoop(300); // the page paints on screen
+    // until the page has painted on screen
+    for (int i = 0; i < 250 && !Find(kInput.index)->IsEnabled(); ++i)
+        RunEventLoop(20);
     EXPECT_TRUE(Find(kInput.index)->IsEnabled());
 }
 
