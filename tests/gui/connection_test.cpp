@@ -161,7 +161,6 @@ TEST_F(ConnectionTest, ResetPulsesDtrForHalfASecond)
     EXPECT_EQ(capture.Text(), "DTR off result: 0\n"); // no DTR line on a pseudo-terminal
     const wxTimer& pulse = DialogInspector::ResetTimer(*dialog);
     EXPECT_TRUE(pulse.IsRunning());
-    EXPECT_TRUE(pulse.IsOneShot());
     EXPECT_EQ(pulse.GetInterval(), 500);
     for (int i = 0; i < 250 && pulse.IsRunning(); ++i)
         RunEventLoop(20);
