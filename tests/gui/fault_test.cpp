@@ -109,7 +109,7 @@ TEST_F(FaultTest, SettingsFolderThatCannotBeWrittenIsNoProblem)
     std::remove(blocker.c_str());
 }
 
-TEST_F(FaultTest, DialogGoesQuicklyWhileThePortFloodsAndUdpRuns)
+TEST_F(FaultTest, DialogGoesWhileThePortFloodsAndUdpRuns)
 {
     PseudoBoard board;
     OpenPort(board.SlavePath());

@@ -157,7 +157,7 @@ TEST(UdpServer, TakesInDatagramsCuttingLongOnesAndSurvivingEmptyOnes)
     EXPECT_TRUE(UdpPortIsFree(kTestPort));
 }
 
-TEST(UdpServer, AFloodIsTakenInAndStopStillEndsItAtOnce)
+TEST(UdpServer, AFloodIsTakenInAndStopStillEndsIt)
 {
     datagramLengths.clear();
     UdpServer server;
