@@ -152,9 +152,7 @@ TEST_F(ConnectionTest, ResetPulsesDtrForHalfASecond)
         SetText("ID_COMBOBOX1", board.SlavePath());
         Click("ID_BUTTON1");
         // past the pulse of the receive thread
-        for (int i = 0; i < 250 && opening.Text().find("DTR on") == std::string::npos; ++i)
-            RunEventLoop(20);
-        ASSERT_NE(opening.Text().find("DTR on"), std::string::npos);
+        ASSERT_TRUE(RunEventLoopUntil([&] { return opening.Text().find("DTR on") != std::string::npos; }));
     }
     const OutputCapture capture;
     Click("ID_BUTTON8");
@@ -162,8 +160,7 @@ TEST_F(ConnectionTest, ResetPulsesDtrForHalfASecond)
     const wxTimer& pulse = DialogInspector::ResetTimer(*dialog);
     EXPECT_TRUE(pulse.IsRunning());
     EXPECT_EQ(pulse.GetInterval(), 500);
-    for (int i = 0; i < 250 && pulse.IsRunning(); ++i)
-        RunEventLoop(20);
+    RunEventLoopUntil([&] { return !pulse.IsRunning(); });
     EXPECT_EQ(capture.Text(), "DTR off result: 0\nDTR on result: 0\n");
     EXPECT_FALSE(pulse.IsRunning());
     ExpectStates(kOpen);

@@ -87,8 +87,7 @@ TEST_F(DeviceBarTest, ClosingTheConsoleWindowItselfOnlyClosesTheConsole)
     const unsigned long window = x11.WaitForWindow(StartedByThisProcess, "Debug console", std::chrono::seconds(5));
     ASSERT_NE(window, 0u);
     x11.RequestClose(window);
-    for (int i = 0; i < 250 && Find("ID_CHECKBOX2")->IsEnabled(); ++i)
-        RunEventLoop(20);
+    RunEventLoopUntil([&] { return !Find("ID_CHECKBOX2")->IsEnabled(); });
     EXPECT_FALSE(Find("ID_CHECKBOX2")->IsEnabled());
     // The button opens a new console at its next press.
     Click("ID_BUTTON9");

@@ -80,6 +80,16 @@ void DialogTest::RunEventLoop(int milliseconds)
     loop.Run();
 }
 
+bool DialogTest::RunEventLoopUntil(const std::function<bool()>& condition)
+{
+    for (int waited = 0; waited < 5000; waited += 20) {
+        if (condition())
+            return true;
+        RunEventLoop(20);
+    }
+    return condition();
+}
+
 std::string Escaped(const std::string& text)
 {
     std::string out;

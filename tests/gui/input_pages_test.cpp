@@ -178,8 +178,7 @@ TEST_F(InputPagesTest, NumCtrlsIndexFieldIsAlsoSetWhenThePagePaints)
     Find<wxNotebook>("ID_NOTEBOOK1")->SetSelection(1);
     Find("ID_PANEL6")->Refresh();
     // until the page has painted on screen
-    for (int i = 0; i < 250 && !Find(kInput.index)->IsEnabled(); ++i)
-        RunEventLoop(20);
+    RunEventLoopUntil([&] { return Find(kInput.index)->IsEnabled(); });
     EXPECT_TRUE(Find(kInput.index)->IsEnabled());
 }
 

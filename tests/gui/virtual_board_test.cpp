@@ -113,14 +113,12 @@ TEST_F(VirtualBoardTest, OpenIdentifyMonitorAndDriveTheBoard)
 
     // The first detect request comes after the reset second; the board answers.
     EXPECT_EQ(board.WaitForLine("detect", 5000), "detect ||");
-    for (int i = 0; i < 250 && Text("ID_TEXTCTRL22") != "7"; ++i)
-        RunEventLoop(20);
+    RunEventLoopUntil([&] { return Text("ID_TEXTCTRL22") == "7"; });
     EXPECT_EQ(Text("ID_TEXTCTRL22"), "7");
     EXPECT_EQ(Text("ID_STATICTEXT2"), "Connected");
 
     board.Type("1A3");
-    for (int i = 0; i < 250 && Text("ID_TEXTCTRL10") != "163"; ++i)
-        RunEventLoop(20);
+    RunEventLoopUntil([&] { return Text("ID_TEXTCTRL10") == "163"; });
     EXPECT_EQ(Text("ID_TEXTCTRL10"), "163");
     EXPECT_EQ(Text("ID_TEXTCTRL25"), "{1A3}");
 
@@ -130,8 +128,7 @@ TEST_F(VirtualBoardTest, OpenIdentifyMonitorAndDriveTheBoard)
 
     // The board goes silent: the dialog says so.
     board.Type("silent");
-    for (int i = 0; i < 250 && Text("ID_STATICTEXT2") != "Disconnected"; ++i)
-        RunEventLoop(20);
+    RunEventLoopUntil([&] { return Text("ID_STATICTEXT2") == "Disconnected"; });
     EXPECT_EQ(Text("ID_STATICTEXT2"), "Disconnected");
     Click("ID_BUTTON2");
 }
