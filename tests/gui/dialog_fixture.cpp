@@ -1,5 +1,6 @@
 #include "dialog_fixture.h"
 
+#include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/timer.h>
 
