@@ -79,21 +79,21 @@ void SetValue(loggerDialog& dialog, const char* name, const std::string& value)
 // arrive while the dialog goes.
 void TearDownDuringAFlood()
 {
-    constexpr int kUdpPort = 12398;
+    const int udpPort = FreeUdpPort();
     double longest = 0;
     for (int run = 0; run < 5; ++run) {
         PseudoBoard board;
         auto dialog = std::make_unique<loggerDialog>(nullptr);
         SetValue(*dialog, "ID_COMBOBOX1", board.SlavePath());
         Click(*dialog, "ID_BUTTON1");
-        SetValue(*dialog, "ID_TEXTCTRL47", std::to_string(kUdpPort));
+        SetValue(*dialog, "ID_TEXTCTRL47", std::to_string(udpPort));
         Click(*dialog, "ID_BUTTON22");
         std::atomic<bool> stop{false};
         std::thread flood([&] {
             const int udp = socket(AF_INET, SOCK_DGRAM, 0);
             sockaddr_in to{};
             to.sin_family = AF_INET;
-            to.sin_port = htons(kUdpPort);
+            to.sin_port = htons(static_cast<std::uint16_t>(udpPort));
             to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
             std::string burst;
             for (int i = 0; i < 21; ++i)

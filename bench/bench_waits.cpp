@@ -89,19 +89,19 @@ void CloseSerial()
 
 void StopUdpDuringAFlood()
 {
-    constexpr int kPort = 47190;
+    const int port = FreeUdpPort();
     double longest = 0;
     for (int run = 0; run < 5; ++run) {
         UdpServer server;
         server.SetCallback(IgnoreDatagram);
-        if (server.Start(kPort) != 0)
+        if (server.Start(port) != 0)
             return;
         std::atomic<bool> stop{false};
         std::thread flood([&] {
             const int s = socket(AF_INET, SOCK_DGRAM, 0);
             sockaddr_in to{};
             to.sin_family = AF_INET;
-            to.sin_port = htons(kPort);
+            to.sin_port = htons(static_cast<std::uint16_t>(port));
             to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
             const std::string bytes(100, 'x');
             while (!stop)

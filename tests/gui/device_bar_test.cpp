@@ -30,19 +30,23 @@ TEST_F(DeviceBarTest, UdpStartAndStopMoveTheControls)
     ExpectUdp({true, true, true});
     Click("ID_BUTTON23"); // Stop before any Start
     ExpectUdp({true, true, false});
+    const int port = FreeUdpPort();
+    SetText("ID_TEXTCTRL47", std::to_string(port));
     Click("ID_BUTTON22");
     ExpectUdp({false, false, true});
-    EXPECT_FALSE(UdpPortIsFree(12345));
+    EXPECT_FALSE(UdpPortIsFree(port));
     Click("ID_BUTTON23");
     ExpectUdp({true, true, false});
-    EXPECT_TRUE(UdpPortIsFree(12345));
+    EXPECT_TRUE(UdpPortIsFree(port));
 }
 
 TEST_F(DeviceBarTest, UdpStartThatCannotBindChangesNothing)
 {
-    SetText("ID_TEXTCTRL47", "70000");
+    // Only the low 16 bits of the number count.
+    const int port = FreeUdpPort();
+    SetText("ID_TEXTCTRL47", std::to_string(port + 65536));
     Click("ID_BUTTON22");
-    EXPECT_FALSE(UdpPortIsFree(4464));
+    EXPECT_FALSE(UdpPortIsFree(port));
     Click("ID_BUTTON23");
     for (const char* text : {"abc", "", "12345x", "99999999999"}) {
         SCOPED_TRACE(text);
@@ -53,9 +57,10 @@ TEST_F(DeviceBarTest, UdpStartThatCannotBindChangesNothing)
     const int holder = socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in at{};
     at.sin_family = AF_INET;
-    at.sin_port = htons(12346);
+    const int held = FreeUdpPort();
+    at.sin_port = htons(static_cast<std::uint16_t>(held));
     ASSERT_EQ(bind(holder, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
-    SetText("ID_TEXTCTRL47", "12346");
+    SetText("ID_TEXTCTRL47", std::to_string(held));
     Click("ID_BUTTON22");
     ExpectUdp({true, true, false});
     close(holder);

@@ -114,7 +114,8 @@ TEST_F(FaultTest, DialogGoesWhileThePortFloodsAndUdpRuns)
     PseudoBoard board;
     OpenPort(board.SlavePath());
     ASSERT_TRUE(IsOpen());
-    SetText("ID_TEXTCTRL47", "12399"); // a port no other test uses
+    const int udpPort = FreeUdpPort();
+    SetText("ID_TEXTCTRL47", std::to_string(udpPort));
     Click("ID_BUTTON22");
     ASSERT_FALSE(Find("ID_BUTTON22")->IsEnabled());
     std::atomic<bool> stop{false};
@@ -122,7 +123,7 @@ TEST_F(FaultTest, DialogGoesWhileThePortFloodsAndUdpRuns)
         const int udp = socket(AF_INET, SOCK_DGRAM, 0);
         sockaddr_in to{};
         to.sin_family = AF_INET;
-        to.sin_port = htons(12399);
+        to.sin_port = htons(static_cast<std::uint16_t>(udpPort));
         to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         // As fast as a 115200-baud line carries them, in bursts; what the
         // port cannot take once it is closed is dropped.

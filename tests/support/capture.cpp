@@ -60,6 +60,18 @@ bool UdpPortIsFree(int port)
     return free;
 }
 
+int FreeUdpPort()
+{
+    const int s = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    socklen_t length = sizeof at;
+    bind(s, reinterpret_cast<sockaddr*>(&at), sizeof at);
+    getsockname(s, reinterpret_cast<sockaddr*>(&at), &length);
+    close(s);
+    return ntohs(at.sin_port);
+}
+
 PseudoBoard::PseudoBoard()
 {
     master = OpenPseudoTerminal(slavePath);
