@@ -91,6 +91,10 @@ TEST_F(DeviceBarTest, ClosingTheConsoleWindowItselfOnlyClosesTheConsole)
     Click("ID_BUTTON9");
     const unsigned long window = x11.WaitForWindow(StartedByThisProcess, "Debug console", std::chrono::seconds(5));
     ASSERT_NE(window, 0u);
+    // A person clicks the close box once the terminal runs its command; a
+    // close request that comes before finds nothing to hang up and is lost.
+    const int terminal = x11.OwnerOf(window);
+    ASSERT_TRUE(RunEventLoopUntil([terminal] { return HasChildProcess(terminal); }));
     x11.RequestClose(window);
     RunEventLoopUntil([&] { return !Find("ID_CHECKBOX2")->IsEnabled(); });
     EXPECT_FALSE(Find("ID_CHECKBOX2")->IsEnabled());

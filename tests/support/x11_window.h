@@ -10,6 +10,8 @@ struct _XDisplay;
 
 // Whether process `pid` was started by this one (a terminal it opened, say).
 bool StartedByThisProcess(int pid);
+// Whether process `pid` has started another (a terminal its command, say).
+bool HasChildProcess(int pid);
 
 class X11Session {
 public:
@@ -31,9 +33,10 @@ public:
     bool WaitUntilNoWindow(const OwnerTest& owner, const std::string& prefix, std::chrono::milliseconds timeout);
     // Sends WM_DELETE_WINDOW, as a close box does.
     void RequestClose(unsigned long window);
+    // The process that owns `window` (_NET_WM_PID); 0 when it does not say.
+    int OwnerOf(unsigned long window);
 
 private:
     unsigned long FindMapped(unsigned long parent, const OwnerTest& owner, const std::string& prefix);
-    int OwnerOf(unsigned long window);
     _XDisplay* display = nullptr;
 };
