@@ -2,6 +2,7 @@
 
 #include "app/thread_start.h"
 #include "console/output.h"
+#include "console/pseudo_terminal.h"
 
 #include <cerrno>
 #include <chrono>
@@ -48,20 +49,6 @@ void MakeRawInput(int slave)
     t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
     t.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | IXOFF);
     tcsetattr(slave, TCSANOW, &t);
-}
-
-int OpenPseudoTerminal(std::string& slavePath)
-{
-    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    char name[128];
-    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0 ||
-        ptsname_r(master, name, sizeof name) != 0) {
-        if (master >= 0)
-            close(master);
-        return -1;
-    }
-    slavePath = name;
-    return master;
 }
 
 void PointOutputAt(int target)

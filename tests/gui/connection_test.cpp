@@ -158,18 +158,22 @@ TEST_F(ConnectionTest, RefreshWhileOpenEmptiesThePortText)
 
 TEST_F(ConnectionTest, ResetPulsesDtrForHalfASecond)
 {
-    SetText("ID_COMBOBOX1", board.SlavePath());
-    Click("ID_BUTTON1");
-    RunEventLoop(1100); // past the pulse of the receive thread
+    {
+        const OutputCapture opening;
+        SetText("ID_COMBOBOX1", board.SlavePath());
+        Click("ID_BUTTON1");
+        // past the pulse of the receive thread
+        ASSERT_TRUE(RunEventLoopUntil([&] { return opening.Text().find("DTR on") != std::string::npos; }));
+    }
     const OutputCapture capture;
     Click("ID_BUTTON8");
     EXPECT_EQ(capture.Text(), "DTR off result: 0\n"); // no DTR line on a pseudo-terminal
-    EXPECT_TRUE(DialogInspector::ResetTimer(*dialog).IsRunning());
-    RunEventLoop(400);
-    EXPECT_EQ(capture.Text(), "DTR off result: 0\n");
-    RunEventLoop(250);
+    const wxTimer& pulse = DialogInspector::ResetTimer(*dialog);
+    EXPECT_TRUE(pulse.IsRunning());
+    EXPECT_EQ(pulse.GetInterval(), 500);
+    RunEventLoopUntil([&] { return !pulse.IsRunning(); });
     EXPECT_EQ(capture.Text(), "DTR off result: 0\nDTR on result: 0\n");
-    EXPECT_FALSE(DialogInspector::ResetTimer(*dialog).IsRunning());
+    EXPECT_FALSE(pulse.IsRunning());
     ExpectStates(kOpen);
     ExpectStatus("Disconnected", kOlive);
 }

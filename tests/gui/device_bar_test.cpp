@@ -30,19 +30,23 @@ TEST_F(DeviceBarTest, UdpStartAndStopMoveTheControls)
     ExpectUdp({true, true, true});
     Click("ID_BUTTON23"); // Stop before any Start
     ExpectUdp({true, true, false});
+    const int port = FreeUdpPort();
+    SetText("ID_TEXTCTRL47", std::to_string(port));
     Click("ID_BUTTON22");
     ExpectUdp({false, false, true});
-    EXPECT_FALSE(UdpPortIsFree(12345));
+    EXPECT_FALSE(UdpPortIsFree(port));
     Click("ID_BUTTON23");
     ExpectUdp({true, true, false});
-    EXPECT_TRUE(UdpPortIsFree(12345));
+    EXPECT_TRUE(UdpPortIsFree(port));
 }
 
 TEST_F(DeviceBarTest, UdpStartThatCannotBindChangesNothing)
 {
-    SetText("ID_TEXTCTRL47", "70000");
+    // Only the low 16 bits of the number count.
+    const int port = FreeUdpPort();
+    SetText("ID_TEXTCTRL47", std::to_string(port + 65536));
     Click("ID_BUTTON22");
-    EXPECT_FALSE(UdpPortIsFree(4464));
+    EXPECT_FALSE(UdpPortIsFree(port));
     Click("ID_BUTTON23");
     for (const char* text : {"abc", "", "12345x", "99999999999"}) {
         SCOPED_TRACE(text);
@@ -53,9 +57,10 @@ TEST_F(DeviceBarTest, UdpStartThatCannotBindChangesNothing)
     const int holder = socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in at{};
     at.sin_family = AF_INET;
-    at.sin_port = htons(12346);
+    const int held = FreeUdpPort();
+    at.sin_port = htons(static_cast<std::uint16_t>(held));
     ASSERT_EQ(bind(holder, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
-    SetText("ID_TEXTCTRL47", "12346");
+    SetText("ID_TEXTCTRL47", std::to_string(held));
     Click("ID_BUTTON22");
     ExpectUdp({true, true, false});
     close(holder);
@@ -75,7 +80,7 @@ TEST_F(DeviceBarTest, ConsoleButtonOpensAndClosesATerminalWindow)
         Click("ID_BUTTON9");
         EXPECT_FALSE(inputsOnly->IsEnabled());
         EXPECT_TRUE(inputsOnly->GetValue()); // disabled, not cleared
-        EXPECT_EQ(x11.WaitForWindow(StartedByThisProcess, "Debug console", std::chrono::milliseconds(300)), 0u);
+        EXPECT_TRUE(x11.WaitUntilNoWindow(StartedByThisProcess, "Debug console", std::chrono::seconds(5)));
     }
 }
 
@@ -86,9 +91,12 @@ TEST_F(DeviceBarTest, ClosingTheConsoleWindowItselfOnlyClosesTheConsole)
     Click("ID_BUTTON9");
     const unsigned long window = x11.WaitForWindow(StartedByThisProcess, "Debug console", std::chrono::seconds(5));
     ASSERT_NE(window, 0u);
+    // A person clicks the close box once the terminal runs its command; a
+    // close request that comes before finds nothing to hang up and is lost.
+    const int terminal = x11.OwnerOf(window);
+    ASSERT_TRUE(RunEventLoopUntil([terminal] { return HasChildProcess(terminal); }));
     x11.RequestClose(window);
-    for (int i = 0; i < 50 && Find("ID_CHECKBOX2")->IsEnabled(); ++i)
-        RunEventLoop(20);
+    RunEventLoopUntil([&] { return !Find("ID_CHECKBOX2")->IsEnabled(); });
     EXPECT_FALSE(Find("ID_CHECKBOX2")->IsEnabled());
     // The button opens a new console at its next press.
     Click("ID_BUTTON9");

@@ -1,5 +1,6 @@
 #include "dialog_fixture.h"
 
+#include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/timer.h>
 
@@ -70,9 +71,24 @@ void DialogTest::RunEventLoop(int milliseconds)
 {
     wxEventLoop loop;
     wxTimer stopper;
-    stopper.Bind(wxEVT_TIMER, [&loop](wxTimerEvent&) { loop.Exit(); });
+    // On a busy machine the timer may be due before the loop has handled
+    // what was queued before it: that is handled first, whatever the time.
+    stopper.Bind(wxEVT_TIMER, [&loop](wxTimerEvent&) {
+        wxTheApp->ProcessPendingEvents();
+        loop.Exit();
+    });
     stopper.StartOnce(milliseconds);
     loop.Run();
+}
+
+bool DialogTest::RunEventLoopUntil(const std::function<bool()>& condition)
+{
+    for (int waited = 0; waited < 5000; waited += 20) {
+        if (condition())
+            return true;
+        RunEventLoop(20);
+    }
+    return condition();
 }
 
 std::string Escaped(const std::string& text)

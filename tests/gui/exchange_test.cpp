@@ -267,7 +267,13 @@ TEST_F(ExchangeTest, FramesAndDetectRequestsFollowTheSchedule)
 
 TEST_F(ExchangeTest, DetectRequestIsEchoedInCyanUnlessInputsOnly)
 {
-    OpenPort();
+    {
+        // The receive thread logs the end of its reset pulse: past it, the
+        // console shows only what the ticks send.
+        const OutputCapture opening;
+        OpenPort();
+        ASSERT_TRUE(RunEventLoopUntil([&] { return opening.Text().find("DTR on") != std::string::npos; }));
+    }
     TickAndCollect(49 + 9);
     OpenRecordingConsole();
     EXPECT_EQ(TickAndCollect(1)[0], "{DET}");

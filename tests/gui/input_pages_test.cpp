@@ -177,7 +177,8 @@ TEST_F(InputPagesTest, NumCtrlsIndexFieldIsAlsoSetWhenThePagePaints)
     dialog->Show();
     Find<wxNotebook>("ID_NOTEBOOK1")->SetSelection(1);
     Find("ID_PANEL6")->Refresh();
-    RunEventLoop(300); // the page paints on screen
+    // until the page has painted on screen
+    RunEventLoopUntil([&] { return Find(kInput.index)->IsEnabled(); });
     EXPECT_TRUE(Find(kInput.index)->IsEnabled());
 }
 

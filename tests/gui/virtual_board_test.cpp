@@ -38,7 +38,7 @@ public:
         close(out[1]);
         input = in[1];
         output = out[0];
-        const std::string first = WaitForLine("port ", 3000);
+        const std::string first = WaitForLine("port ", 5000);
         if (!first.empty())
             port = first.substr(5);
     }
@@ -47,10 +47,14 @@ public:
     {
         Type("quit");
         close(input);
-        if (waitpid(pid, nullptr, WNOHANG) == 0) {
-            usleep(200000);
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
+        // It ends at "quit"; one that does not is killed after 5 s.
+        for (int waited = 0; waitpid(pid, nullptr, WNOHANG) == 0; waited += 10) {
+            if (waited >= 5000) {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+                break;
+            }
+            usleep(10000);
         }
         close(output);
     }
@@ -111,25 +115,23 @@ TEST_F(VirtualBoardTest, OpenIdentifyMonitorAndDriveTheBoard)
     ASSERT_FALSE(Find("ID_BUTTON1")->IsEnabled());
 
     // The first detect request comes after the reset second; the board answers.
-    EXPECT_EQ(board.WaitForLine("detect", 3000), "detect ||");
-    RunEventLoop(100);
+    EXPECT_EQ(board.WaitForLine("detect", 5000), "detect ||");
+    RunEventLoopUntil([&] { return Text("ID_TEXTCTRL22") == "7"; });
     EXPECT_EQ(Text("ID_TEXTCTRL22"), "7");
     EXPECT_EQ(Text("ID_STATICTEXT2"), "Connected");
 
     board.Type("1A3");
-    for (int i = 0; i < 20 && Text("ID_TEXTCTRL10") != "163"; ++i)
-        RunEventLoop(20);
+    RunEventLoopUntil([&] { return Text("ID_TEXTCTRL10") == "163"; });
     EXPECT_EQ(Text("ID_TEXTCTRL10"), "163");
     EXPECT_EQ(Text("ID_TEXTCTRL25"), "{1A3}");
 
     Find<wxNotebook>("ID_NOTEBOOK1")->SetSelection(2);
-    EXPECT_EQ(board.WaitForLine("numeric", 2000), "numeric |12345678" + std::string(120, ' ') + "|");
-    EXPECT_EQ(board.WaitForLine("discrete", 1000), "discrete |" + std::string(64, '0') + "|");
+    EXPECT_EQ(board.WaitForLine("numeric", 5000), "numeric |12345678" + std::string(120, ' ') + "|");
+    EXPECT_EQ(board.WaitForLine("discrete", 5000), "discrete |" + std::string(64, '0') + "|");
 
     // The board goes silent: the dialog says so.
     board.Type("silent");
-    for (int i = 0; i < 100 && Text("ID_STATICTEXT2") != "Disconnected"; ++i)
-        RunEventLoop(20);
+    RunEventLoopUntil([&] { return Text("ID_STATICTEXT2") == "Disconnected"; });
     EXPECT_EQ(Text("ID_STATICTEXT2"), "Disconnected");
     Click("ID_BUTTON2");
 }

@@ -1,6 +1,7 @@
 #include "capture.h"
 
 #include "console/log.h"
+#include "console/pseudo_terminal.h"
 
 #include <arpa/inet.h>
 #include <cstdio>
@@ -63,14 +64,21 @@ bool UdpPortIsFree(int port)
     return free;
 }
 
+int FreeUdpPort()
+{
+    const int s = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    socklen_t length = sizeof at;
+    bind(s, reinterpret_cast<sockaddr*>(&at), sizeof at);
+    getsockname(s, reinterpret_cast<sockaddr*>(&at), &length);
+    close(s);
+    return ntohs(at.sin_port);
+}
+
 PseudoBoard::PseudoBoard()
 {
-    master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    grantpt(master);
-    unlockpt(master);
-    char name[128] = {};
-    ptsname_r(master, name, sizeof name);
-    slavePath = name;
+    master = OpenPseudoTerminal(slavePath);
     fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
 }
 

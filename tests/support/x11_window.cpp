@@ -8,9 +8,30 @@
 #include <cstdio>
 #include <iterator>
 
+#include <filesystem>
 #include <fstream>
 #include <thread>
 #include <unistd.h>
+
+namespace {
+
+// Other programs' windows come and go while the tree is walked: a window
+// gone between being listed and being asked about makes that request fail
+// (BadWindow), which Xlib's own handler would turn into an exit of the test.
+// While one is in scope, such failures only make the call return nothing.
+class VanishedWindowsAllowed {
+public:
+    VanishedWindowsAllowed() : previous(XSetErrorHandler(Ignore)) {}
+    ~VanishedWindowsAllowed() { XSetErrorHandler(previous); }
+    VanishedWindowsAllowed(const VanishedWindowsAllowed&) = delete;
+    VanishedWindowsAllowed& operator=(const VanishedWindowsAllowed&) = delete;
+
+private:
+    static int Ignore(Display*, XErrorEvent*) { return 0; }
+    XErrorHandler previous;
+};
+
+} // namespace
 
 X11Session::X11Session() : display(XOpenDisplay(nullptr)) {}
 
@@ -23,6 +44,7 @@ X11Session::~X11Session()
 // The process that made the window, as it announces itself in _NET_WM_PID.
 int X11Session::OwnerOf(unsigned long window)
 {
+    const VanishedWindowsAllowed allowed;
     Atom type = 0;
     int format = 0;
     unsigned long count = 0, remaining = 0;
@@ -42,6 +64,7 @@ int X11Session::OwnerOf(unsigned long window)
 unsigned long X11Session::FindMapped(unsigned long parent, const OwnerTest& owner,
                                      const std::string& prefix)
 {
+    const VanishedWindowsAllowed allowed;
     Window root = 0, up = 0;
     Window* children = nullptr;
     unsigned count = 0;
@@ -84,6 +107,18 @@ unsigned long X11Session::WaitForWindow(const OwnerTest& owner, const std::strin
     return 0;
 }
 
+bool X11Session::WaitUntilNoWindow(const OwnerTest& owner, const std::string& prefix,
+                                   std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (FindMapped(DefaultRootWindow(display), owner, prefix)) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
 void X11Session::RequestClose(unsigned long window)
 {
     XEvent event{};
@@ -116,17 +151,34 @@ void X11Session::Click(unsigned long window, int x, int y)
     XFlush(display);
 }
 
-bool StartedByThisProcess(int pid)
+namespace {
+
+// The parent of process `pid`; 0 when it is gone.
+int ParentOf(int pid)
 {
     // /proc/PID/stat: "pid (name) state ppid ..."; the name may hold spaces.
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
     const std::size_t close = text.rfind(')');
-    if (close == std::string::npos)
-        return false;
     char state = 0;
     int parent = 0;
-    return std::sscanf(text.c_str() + close + 1, " %c %d", &state, &parent) == 2 && parent == getpid();
+    if (close == std::string::npos || std::sscanf(text.c_str() + close + 1, " %c %d", &state, &parent) != 2)
+        return 0;
+    return parent;
+}
+
+} // namespace
+
+bool StartedByThisProcess(int pid) { return ParentOf(pid) == getpid(); }
+
+bool HasChildProcess(int pid)
+{
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") == std::string::npos && ParentOf(std::stoi(name)) == pid)
+            return true;
+    }
+    return false;
 }
 
 X11Session::Cells X11Session::CellsOf(unsigned long window)

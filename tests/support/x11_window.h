@@ -11,6 +11,8 @@ struct _XDisplay;
 
 // Whether process `pid` was started by this one (a terminal it opened, say).
 bool StartedByThisProcess(int pid);
+// Whether process `pid` has started another (a terminal its command, say).
+bool HasChildProcess(int pid);
 
 class X11Session {
 public:
@@ -40,9 +42,13 @@ public:
     // Moves the pointer to (x, y) inside the window and clicks the first
     // button there, as a user's mouse does (through the XTEST extension).
     void Click(unsigned long window, int x, int y);
+    // Whether no mapped window of that kind is left, waiting up to `timeout`
+    // for the last one to go.
+    bool WaitUntilNoWindow(const OwnerTest& owner, const std::string& prefix, std::chrono::milliseconds timeout);
+    // The process that owns `window` (_NET_WM_PID); 0 when it does not say.
+    int OwnerOf(unsigned long window);
 
 private:
     unsigned long FindMapped(unsigned long parent, const OwnerTest& owner, const std::string& prefix);
-    int OwnerOf(unsigned long window);
     _XDisplay* display = nullptr;
 };

@@ -174,7 +174,7 @@ TEST(DebugConsole, TerminalThatEndsByItselfIsReported)
     };
     UseTerminal(launch);
     ASSERT_TRUE(OpenDebugConsole([&gone] { gone = true; }));
-    for (int i = 0; i < 100 && !gone; ++i)
+    for (int i = 0; i < 500 && !gone; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_TRUE(gone);
     CloseDebugConsole();

@@ -3,6 +3,7 @@
 // program sends it. See `virtual-board --help`.
 
 #include "frame_reader.h"
+#include "console/pseudo_terminal.h"
 
 #include <algorithm>
 #include <chrono>
@@ -104,14 +105,12 @@ private:
 
 bool Board::Start()
 {
-    master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    char name[128];
-    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0 || ptsname_r(master, name, sizeof name) != 0) {
+    master = OpenPseudoTerminal(slavePath);
+    if (master < 0) {
         std::perror("virtual-board: pseudo-terminal");
         return false;
     }
-    slavePath = name;
-    slaveHold = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    slaveHold = open(slavePath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     termios raw{};
     if (tcgetattr(slaveHold, &raw) == 0) {
         cfmakeraw(&raw); // no echo of what the board sends until the program opens the port
@@ -120,7 +119,7 @@ bool Board::Start()
     fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
     if (!options.link.empty()) {
         unlink(options.link.c_str());
-        if (symlink(name, options.link.c_str()) != 0)
+        if (symlink(slavePath.c_str(), options.link.c_str()) != 0)
             std::perror("virtual-board: --link");
     }
     if (!options.script.empty()) {
@@ -132,7 +131,7 @@ bool Board::Start()
         for (ScriptLine line; file >> line.at && std::getline(file >> std::ws, line.command);)
             script.push_back(line);
     }
-    std::printf("port %s\n", name);
+    std::printf("port %s\n", slavePath.c_str());
     std::fflush(stdout);
     return true;
 }

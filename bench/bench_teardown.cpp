@@ -1,0 +1,165 @@
+// How long the program takes to go: the dialog torn down while the board
+// floods the port and datagrams arrive, and the real program from its close
+// box to its exit. Runs under a virtual X server; prints one line per
+// figure: metric, value, goal, pass. Each figure is the worst of five runs.
+
+#include "capture.h"
+#include "app/dialog.h"
+#include "x11_window.h"
+
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/init.h>
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <memory>
+#include <spawn.h>
+#include <string>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+class TeardownBenchApp : public wxApp {
+public:
+    bool OnInit() override { return true; }
+};
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+std::vector<std::string> rows;
+
+void Row(const char* metric, double milliseconds, double goal)
+{
+    char row[200];
+    std::snprintf(row, sizeof row, "%s\t%.0f ms\t<= %.0f ms\t%s\n", metric, milliseconds, goal,
+                  milliseconds <= goal ? "pass" : "FAIL");
+    rows.emplace_back(row);
+}
+
+void RunEventLoop(int milliseconds)
+{
+    wxEventLoop loop;
+    wxTimer stopper;
+    stopper.Bind(wxEVT_TIMER, [&loop](wxTimerEvent&) { loop.Exit(); });
+    stopper.StartOnce(milliseconds);
+    loop.Run();
+}
+
+void Click(loggerDialog& dialog, const char* name)
+{
+    auto* button = dynamic_cast<wxButton*>(wxWindow::FindWindowByName(name, &dialog));
+    wxCommandEvent event(wxEVT_BUTTON, button->GetId());
+    event.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(event);
+}
+
+void SetValue(loggerDialog& dialog, const char* name, const std::string& value)
+{
+    if (auto* combo = dynamic_cast<wxComboBox*>(wxWindow::FindWindowByName(name, &dialog)))
+        combo->SetValue(value);
+    else if (auto* field = dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowByName(name, &dialog)))
+        field->SetValue(value);
+}
+
+// The board sends events as fast as the line carries them and datagrams
+// arrive while the dialog goes.
+void TearDownDuringAFlood()
+{
+    const int udpPort = FreeUdpPort();
+    double longest = 0;
+    for (int run = 0; run < 5; ++run) {
+        PseudoBoard board;
+        auto dialog = std::make_unique<loggerDialog>(nullptr);
+        SetValue(*dialog, "ID_COMBOBOX1", board.SlavePath());
+        Click(*dialog, "ID_BUTTON1");
+        SetValue(*dialog, "ID_TEXTCTRL47", std::to_string(udpPort));
+        Click(*dialog, "ID_BUTTON22");
+        std::atomic<bool> stop{false};
+        std::thread flood([&] {
+            const int udp = socket(AF_INET, SOCK_DGRAM, 0);
+            sockaddr_in to{};
+            to.sin_family = AF_INET;
+            to.sin_port = htons(static_cast<std::uint16_t>(udpPort));
+            to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            std::string burst;
+            for (int i = 0; i < 21; ++i)
+                burst += "{1A3}";
+            while (!stop) {
+                if (write(board.Master(), burst.data(), burst.size()) < 0) {
+                    // the port is full or closed: the board keeps trying
+                }
+                sendto(udp, "datagram", 8, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+                std::this_thread::sleep_for(10ms);
+            }
+            close(udp);
+        });
+        RunEventLoop(1300); // past the reset second, messages flowing
+        const auto start = Clock::now();
+        dialog.reset();
+        longest = std::max(longest, Milliseconds(Clock::now() - start));
+        stop = true;
+        flood.join();
+    }
+    Row("dialog torn down during a port and UDP flood", longest, 1000);
+}
+
+void ProgramEndsAfterItsCloseBox()
+{
+    X11Session x11;
+    double longest = 0;
+    for (int run = 0; run < 5 && x11.Connected(); ++run) {
+        char* argv[] = {const_cast<char*>(HELPER_PROGRAM), nullptr};
+        pid_t pid = 0;
+        if (posix_spawn(&pid, HELPER_PROGRAM, nullptr, nullptr, argv, environ) != 0)
+            return;
+        const unsigned long window = x11.WaitForWindow(pid, "Config helper", 10s);
+        if (!window) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            return;
+        }
+        const auto start = Clock::now();
+        x11.RequestClose(window);
+        waitpid(pid, nullptr, 0);
+        longest = std::max(longest, Milliseconds(Clock::now() - start));
+    }
+    Row("program: close box to exit", longest, 1000);
+}
+
+} // namespace
+
+wxIMPLEMENT_APP_NO_MAIN(TeardownBenchApp);
+
+int main(int argc, char** argv)
+{
+    std::setlocale(LC_CTYPE, "");
+    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
+        std::fprintf(stderr, "bench_teardown: no display\n");
+        return 1;
+    }
+    {
+        // The dialog logs its steps on standard output, where the table goes.
+        const OutputCapture quiet;
+        TearDownDuringAFlood();
+        ProgramEndsAfterItsCloseBox();
+    }
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    for (const std::string& row : rows)
+        std::fputs(row.c_str(), stdout);
+    return 0;
+}
