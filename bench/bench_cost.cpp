@@ -15,6 +15,7 @@
 #include "event_stream.h"
 #include "x11_window.h"
 
+#include "app/control_roles.h"
 #include "app/dialog.h"
 
 #include <wx/app.h>
@@ -56,9 +57,9 @@ public:
 };
 
 template <class T>
-T* Control(wxWindow& dialog, const char* name)
+T* Control(wxWindow& dialog, ControlId id)
 {
-    return dynamic_cast<T*>(wxWindow::FindWindowByName(name, &dialog));
+    return dynamic_cast<T*>(wxWindow::FindWindowByName(NameOf(id), &dialog));
 }
 
 int RunGuest(const char* port)
@@ -68,8 +69,8 @@ int RunGuest(const char* port)
     loggerDialog dialog(nullptr, wxID_ANY);
     if (port) {
         dialog.CallAfter([&dialog, port] {
-            Control<wxComboBox>(dialog, "ID_COMBOBOX1")->SetValue(port);
-            auto* open = Control<wxButton>(dialog, "ID_BUTTON1");
+            Control<wxComboBox>(dialog, kPortBox)->SetValue(port);
+            auto* open = Control<wxButton>(dialog, kOpenButton);
             wxCommandEvent click(wxEVT_BUTTON, open->GetId());
             click.SetEventObject(open);
             open->GetEventHandler()->ProcessEvent(click);
@@ -78,8 +79,8 @@ int RunGuest(const char* port)
     dialog.ShowModal();
     std::fflush(stdout);
     std::fprintf(stderr, "bench: evid=%s\nbench: body=%s\n",
-                 Control<wxTextCtrl>(dialog, "ID_TEXTCTRL10")->GetValue().utf8_str().data(),
-                 Control<wxTextCtrl>(dialog, "ID_TEXTCTRL25")->GetValue().utf8_str().data());
+                 Control<wxTextCtrl>(dialog, kEventIdField)->GetValue().utf8_str().data(),
+                 Control<wxTextCtrl>(dialog, kEventBodyField)->GetValue().utf8_str().data());
     return 0;
 }
 

@@ -4,6 +4,7 @@
 // against its goal. The model's clock moves 20 ms a tick; the GUI time is
 // measured on the real clock. Prints the same rows as bench_link.
 
+#include "app/control_roles.h"
 #include "capture.h"
 #include "dialog_access.h"
 #include "driver_model.h"
@@ -44,19 +45,19 @@ struct Result {
 };
 
 template <class T>
-T* Control(loggerDialog& dialog, const char* name)
+T* Control(loggerDialog& dialog, ControlId id)
 {
-    return dynamic_cast<T*>(wxWindow::FindWindowByName(name, &dialog));
+    return dynamic_cast<T*>(wxWindow::FindWindowByName(NameOf(id), &dialog));
 }
 
-void SetText(loggerDialog& dialog, const char* name, const std::string& text)
+void SetText(loggerDialog& dialog, ControlId id, const std::string& text)
 {
-    Control<wxComboBox>(dialog, name)->SetValue(text);
+    Control<wxComboBox>(dialog, id)->SetValue(text);
 }
 
-void Click(loggerDialog& dialog, const char* name)
+void Click(loggerDialog& dialog, ControlId id)
 {
-    auto* button = Control<wxButton>(dialog, name);
+    auto* button = Control<wxButton>(dialog, id);
     wxCommandEvent event(wxEVT_BUTTON, button->GetId());
     event.SetEventObject(button);
     button->GetEventHandler()->ProcessEvent(event);
@@ -71,12 +72,12 @@ Result Measure(const Case& c)
     auto dialog = std::make_unique<loggerDialog>(nullptr);
     DialogInspector::LinkTimer(*dialog).Stop();
     DialogInspector::Port(*dialog).UsePortIo(model);
-    SetText(*dialog, "ID_COMBOBOX2", std::to_string(c.baud));
-    SetText(*dialog, "ID_COMBOBOX3", std::to_string(c.numericSize));
-    SetText(*dialog, "ID_COMBOBOX4", std::to_string(c.discreteSize));
-    SetText(*dialog, "ID_COMBOBOX1", board.SlavePath());
-    Click(*dialog, "ID_BUTTON1");
-    Control<wxNotebook>(*dialog, "ID_NOTEBOOK1")->SetSelection(2);
+    SetText(*dialog, kBaudBox, std::to_string(c.baud));
+    SetText(*dialog, kNumericSizeBox, std::to_string(c.numericSize));
+    SetText(*dialog, kDiscreteSizeBox, std::to_string(c.discreteSize));
+    SetText(*dialog, kPortBox, board.SlavePath());
+    Click(*dialog, kOpenButton);
+    Control<wxNotebook>(*dialog, kNotebook)->SetSelection(2);
 
     Result result;
     wxTimerEvent tick(DialogInspector::LinkTimer(*dialog));
@@ -102,7 +103,7 @@ Result Measure(const Case& c)
     result.detect /= kSeconds;
     const double tickFrames = OutputMemory::FrameLength(c.numericSize) + OutputMemory::FrameLength(c.discreteSize) + 5;
     result.boundMs = 1000 * (LineShare::kFreshSeconds + tickFrames * 11 / c.baud);
-    Click(*dialog, "ID_BUTTON2");
+    Click(*dialog, kCloseButton);
     return result;
 }
 

@@ -2,6 +2,7 @@
 // pseudo-terminal as the board. Prints one line per figure: metric, value,
 // goal, pass. Each figure is the median of several runs.
 
+#include "app/control_roles.h"
 #include "capture.h"
 #include "dialog_access.h"
 #include "event_stream.h"
@@ -70,14 +71,14 @@ Clock::duration CpuTime()
 }
 
 template <class T>
-T* Control(loggerDialog& dialog, const char* name)
+T* Control(loggerDialog& dialog, ControlId id)
 {
-    return dynamic_cast<T*>(wxWindow::FindWindowByName(name, &dialog));
+    return dynamic_cast<T*>(wxWindow::FindWindowByName(NameOf(id), &dialog));
 }
 
-void Click(loggerDialog& dialog, const char* name)
+void Click(loggerDialog& dialog, ControlId id)
 {
-    auto* button = Control<wxButton>(dialog, name);
+    auto* button = Control<wxButton>(dialog, id);
     wxCommandEvent event(wxEVT_BUTTON, button->GetId());
     event.SetEventObject(button);
     button->GetEventHandler()->ProcessEvent(event);
@@ -88,17 +89,17 @@ struct OpenLink {
     OpenLink()
     {
         dialog = std::make_unique<loggerDialog>(nullptr);
-        Control<wxComboBox>(*dialog, "ID_COMBOBOX1")->SetValue(board.SlavePath());
-        Click(*dialog, "ID_BUTTON1");
+        Control<wxComboBox>(*dialog, kPortBox)->SetValue(board.SlavePath());
+        Click(*dialog, kOpenButton);
         RunEventLoop(1100ms);
         board.Drain();
     }
     ~OpenLink()
     {
-        Click(*dialog, "ID_BUTTON2");
+        Click(*dialog, kCloseButton);
         dialog.reset();
     }
-    void ShowPage(int page) const { Control<wxNotebook>(*dialog, "ID_NOTEBOOK1")->SetSelection(static_cast<size_t>(page)); }
+    void ShowPage(int page) const { Control<wxNotebook>(*dialog, kNotebook)->SetSelection(static_cast<size_t>(page)); }
 
     PseudoBoard board;
     std::unique_ptr<loggerDialog> dialog;
@@ -130,7 +131,7 @@ void ByteToFieldLatency()
 {
     const OutputCapture quiet; // the console lines go nowhere
     OpenLink link;
-    auto* evid = Control<wxTextCtrl>(*link.dialog, "ID_TEXTCTRL10");
+    auto* evid = Control<wxTextCtrl>(*link.dialog, kEventIdField);
     constexpr int kEvents = 250;
     std::vector<Clock::time_point> sent(256), shown(256);
     evid->Bind(wxEVT_TEXT, [&](wxCommandEvent& e) {
@@ -165,7 +166,7 @@ FloodResult FloodOnce()
 {
     const OutputCapture console;
     OpenLink link;
-    auto* evid = Control<wxTextCtrl>(*link.dialog, "ID_TEXTCTRL10");
+    auto* evid = Control<wxTextCtrl>(*link.dialog, kEventIdField);
     constexpr int kPerSecond = 2090, kSeconds = 10, kTotal = kPerSecond * kSeconds;
     // The field is written once per block the receive thread hands over.
     Clock::time_point lastApplied;
@@ -174,7 +175,7 @@ FloodResult FloodOnce()
 
     // Clicks queued from outside, as the window system would deliver them.
     std::vector<double> clicks;
-    const int preset = Control<wxButton>(*link.dialog, "ID_BUTTON15")->GetId();
+    const int preset = Control<wxButton>(*link.dialog, kPresetButtons[0])->GetId();
     link.dialog->Bind(wxEVT_BUTTON, [&](wxCommandEvent& e) {
         clicks.push_back(Milliseconds(Clock::now() - Clock::time_point(Clock::duration(e.GetExtraLong()))));
         e.Skip();
@@ -250,8 +251,8 @@ std::pair<double, bool> TickTimeWhileBoardReads(int bytesPerSecond)
     const OutputCapture quiet;
     OpenLink link;
     DialogInspector::LinkTimer(*link.dialog).Stop();
-    Control<wxComboBox>(*link.dialog, "ID_COMBOBOX3")->SetValue("384");
-    Control<wxComboBox>(*link.dialog, "ID_COMBOBOX4")->SetValue("1024");
+    Control<wxComboBox>(*link.dialog, kNumericSizeBox)->SetValue("384");
+    Control<wxComboBox>(*link.dialog, kDiscreteSizeBox)->SetValue("1024");
     link.ShowPage(2);
     std::atomic<bool> done{false};
     std::string received;

@@ -4,6 +4,7 @@
 // figure: metric, value, goal, pass. Each figure is the worst of five runs.
 
 #include "capture.h"
+#include "app/control_roles.h"
 #include "app/dialog.h"
 #include "x11_window.h"
 
@@ -59,19 +60,19 @@ void RunEventLoop(int milliseconds)
     loop.Run();
 }
 
-void Click(loggerDialog& dialog, const char* name)
+void Click(loggerDialog& dialog, ControlId id)
 {
-    auto* button = dynamic_cast<wxButton*>(wxWindow::FindWindowByName(name, &dialog));
+    auto* button = dynamic_cast<wxButton*>(wxWindow::FindWindowByName(NameOf(id), &dialog));
     wxCommandEvent event(wxEVT_BUTTON, button->GetId());
     event.SetEventObject(button);
     button->GetEventHandler()->ProcessEvent(event);
 }
 
-void SetValue(loggerDialog& dialog, const char* name, const std::string& value)
+void SetValue(loggerDialog& dialog, ControlId id, const std::string& value)
 {
-    if (auto* combo = dynamic_cast<wxComboBox*>(wxWindow::FindWindowByName(name, &dialog)))
+    if (auto* combo = dynamic_cast<wxComboBox*>(wxWindow::FindWindowByName(NameOf(id), &dialog)))
         combo->SetValue(value);
-    else if (auto* field = dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowByName(name, &dialog)))
+    else if (auto* field = dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowByName(NameOf(id), &dialog)))
         field->SetValue(value);
 }
 
@@ -84,10 +85,10 @@ void TearDownDuringAFlood()
     for (int run = 0; run < 5; ++run) {
         PseudoBoard board;
         auto dialog = std::make_unique<loggerDialog>(nullptr);
-        SetValue(*dialog, "ID_COMBOBOX1", board.SlavePath());
-        Click(*dialog, "ID_BUTTON1");
-        SetValue(*dialog, "ID_TEXTCTRL47", std::to_string(udpPort));
-        Click(*dialog, "ID_BUTTON22");
+        SetValue(*dialog, kPortBox, board.SlavePath());
+        Click(*dialog, kOpenButton);
+        SetValue(*dialog, kUdpPortField, std::to_string(udpPort));
+        Click(*dialog, kUdpStartButton);
         std::atomic<bool> stop{false};
         std::thread flood([&] {
             const int udp = socket(AF_INET, SOCK_DGRAM, 0);

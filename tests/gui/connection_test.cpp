@@ -20,10 +20,10 @@ class ConnectionTest : public DialogTest {
 protected:
     Enabled States() const
     {
-        return {Find("ID_BUTTON1")->IsEnabled(),   Find("ID_BUTTON2")->IsEnabled(),
-                Find("ID_BUTTON8")->IsEnabled(),   Find("ID_COMBOBOX1")->IsEnabled(),
-                Find("ID_COMBOBOX2")->IsEnabled(), Find("ID_BUTTON4")->IsEnabled(),
-                Find("ID_BUTTON3")->IsEnabled()};
+        return {Find(kOpenButton)->IsEnabled(),   Find(kCloseButton)->IsEnabled(),
+                Find(kResetButton)->IsEnabled(),   Find(kPortBox)->IsEnabled(),
+                Find(kBaudBox)->IsEnabled(), Find(kRefreshListButton)->IsEnabled(),
+                Find(kQuitButton)->IsEnabled()};
     }
 
     void ExpectStates(const Enabled& e) const
@@ -64,13 +64,13 @@ TEST_F(ConnectionTest, OpenAndCloseMoveTheControlsAndLogTheirLines)
     std::remove(SettingsPath().c_str());
     Restart();
     ExpectStates(kClosed);
-    SetText("ID_COMBOBOX1", board.SlavePath());
-    const std::string opened = CaptureOutput([this] { Click("ID_BUTTON1"); });
+    SetText(kPortBox, board.SlavePath());
+    const std::string opened = CaptureOutput([this] { Click(kOpenButton); });
     ExpectStates(kOpen);
     ExpectStatus("Disconnected", kOlive);
     EXPECT_NE(opened.find("Port " + board.SlavePath() + " opened at 115200\n"), std::string::npos) << opened;
 
-    const std::string closed = CaptureOutput([this] { Click("ID_BUTTON2"); });
+    const std::string closed = CaptureOutput([this] { Click(kCloseButton); });
     ExpectStates(kClosed);
     ExpectStatus("Disconnected", kOlive);
     EXPECT_NE(closed.find("Serial::ReadingThread(): Finished\n"), std::string::npos) << closed;
@@ -80,39 +80,39 @@ TEST_F(ConnectionTest, OpenAndCloseMoveTheControlsAndLogTheirLines)
 
 TEST_F(ConnectionTest, FailedOpenChangesNothingAndSaysSo)
 {
-    EXPECT_EQ(Text("ID_COMBOBOX1"), "Select port"); // first run
-    EXPECT_EQ(Text("ID_COMBOBOX2"), "115200");
-    const std::string log = CaptureOutput([this] { Click("ID_BUTTON1"); });
+    EXPECT_EQ(Text(kPortBox), "Select port"); // first run
+    EXPECT_EQ(Text(kBaudBox), "115200");
+    const std::string log = CaptureOutput([this] { Click(kOpenButton); });
     EXPECT_EQ(log, "Serial::Open(): /dev/Select port could not be opened.\n"
                    "Serial::Open(): reason: No such file or directory\n"
                    "Could not open port Select port\n");
     ExpectStates(kClosed);
     ExpectStatus("Disconnected", kOlive);
     Restart();
-    EXPECT_EQ(Text("ID_COMBOBOX1"), "Select port"); // a port that never opened is not remembered
+    EXPECT_EQ(Text(kPortBox), "Select port"); // a port that never opened is not remembered
 }
 
 TEST_F(ConnectionTest, OpenedPortAndBaudRateAreRememberedForTheNextRun)
 {
     std::ofstream(SettingsPath()) << "SerialPort=old\nBaudRate=57600\n";
     Restart();
-    EXPECT_EQ(Text("ID_COMBOBOX1"), "old");
-    EXPECT_EQ(Text("ID_COMBOBOX2"), "57600");
-    SetText("ID_COMBOBOX1", board.SlavePath());
-    const std::string log = CaptureOutput([this] { Click("ID_BUTTON1"); });
+    EXPECT_EQ(Text(kPortBox), "old");
+    EXPECT_EQ(Text(kBaudBox), "57600");
+    SetText(kPortBox, board.SlavePath());
+    const std::string log = CaptureOutput([this] { Click(kOpenButton); });
     EXPECT_NE(log.find("opened at 57600\n"), std::string::npos) << log;
-    Click("ID_BUTTON2");
+    Click(kCloseButton);
     Restart();
-    EXPECT_EQ(Text("ID_COMBOBOX1"), board.SlavePath());
-    EXPECT_EQ(Text("ID_COMBOBOX2"), "57600");
+    EXPECT_EQ(Text(kPortBox), board.SlavePath());
+    EXPECT_EQ(Text(kBaudBox), "57600");
 }
 
 TEST_F(ConnectionTest, BadSettingsGiveDefaultsOrAFailedOpen)
 {
     std::ofstream(SettingsPath()) << "\x01\x02 [[[ garbage ===\n\xff\xfe\n";
     Restart();
-    EXPECT_EQ(Text("ID_COMBOBOX1"), "Select port");
-    EXPECT_EQ(Text("ID_COMBOBOX2"), "115200");
+    EXPECT_EQ(Text(kPortBox), "Select port");
+    EXPECT_EQ(Text(kBaudBox), "115200");
 
     // A rate that is no positive number is refused by the port itself, with
     // its own lines before the dialog's.
@@ -120,7 +120,7 @@ TEST_F(ConnectionTest, BadSettingsGiveDefaultsOrAFailedOpen)
         SCOPED_TRACE(rate);
         std::ofstream(SettingsPath()) << "SerialPort=" << board.SlavePath() << "\nBaudRate=" << rate << "\n";
         Restart();
-        const std::string log = CaptureOutput([this] { Click("ID_BUTTON1"); });
+        const std::string log = CaptureOutput([this] { Click(kOpenButton); });
         const std::string opened = "Serial::Open(): " + board.SlavePath() + " opened sexyfully handle=";
         const std::string rest = ".\nSerial::Open(): reason: baud rate " +
                                  std::string(rate[0] == '-' ? rate : "0") + " is not a positive number\n" +
@@ -135,38 +135,38 @@ TEST_F(ConnectionTest, BadSettingsGiveDefaultsOrAFailedOpen)
     std::remove(SettingsPath().c_str());
     std::filesystem::create_directory(SettingsPath());
     Restart();
-    EXPECT_EQ(Text("ID_COMBOBOX1"), "Select port");
-    SetText("ID_COMBOBOX1", board.SlavePath());
-    Click("ID_BUTTON1");
+    EXPECT_EQ(Text(kPortBox), "Select port");
+    SetText(kPortBox, board.SlavePath());
+    Click(kOpenButton);
     ExpectStates(kOpen);
-    Click("ID_BUTTON3");
+    Click(kQuitButton);
     std::filesystem::remove(SettingsPath());
 }
 
 TEST_F(ConnectionTest, RefreshWhileOpenEmptiesThePortText)
 {
-    SetText("ID_COMBOBOX1", board.SlavePath());
-    Click("ID_BUTTON1");
-    Click("ID_BUTTON4");
-    EXPECT_EQ(Text("ID_COMBOBOX1"), "");
-    EXPECT_EQ(Find<wxComboBox>("ID_COMBOBOX1")->GetSelection(), wxNOT_FOUND);
-    const std::string log = CaptureOutput([this] { Click("ID_BUTTON3"); });
+    SetText(kPortBox, board.SlavePath());
+    Click(kOpenButton);
+    Click(kRefreshListButton);
+    EXPECT_EQ(Text(kPortBox), "");
+    EXPECT_EQ(Find<wxComboBox>(kPortBox)->GetSelection(), wxNOT_FOUND);
+    const std::string log = CaptureOutput([this] { Click(kQuitButton); });
     EXPECT_NE(log.find("Port  closed\nProgram closed\n"), std::string::npos) << log;
     Restart();
-    EXPECT_EQ(Text("ID_COMBOBOX1"), ""); // Quit stored the empty text
+    EXPECT_EQ(Text(kPortBox), ""); // Quit stored the empty text
 }
 
 TEST_F(ConnectionTest, ResetPulsesDtrForHalfASecond)
 {
     {
         const OutputCapture opening;
-        SetText("ID_COMBOBOX1", board.SlavePath());
-        Click("ID_BUTTON1");
+        SetText(kPortBox, board.SlavePath());
+        Click(kOpenButton);
         // past the pulse of the receive thread
         ASSERT_TRUE(RunEventLoopUntil([&] { return opening.Text().find("DTR on") != std::string::npos; }));
     }
     const OutputCapture capture;
-    Click("ID_BUTTON8");
+    Click(kResetButton);
     EXPECT_EQ(capture.Text(), "DTR off result: 0\n"); // no DTR line on a pseudo-terminal
     const wxTimer& pulse = DialogInspector::ResetTimer(*dialog);
     EXPECT_TRUE(pulse.IsRunning());
@@ -182,14 +182,14 @@ TEST_F(ConnectionTest, QuitClosesAnOpenPortAndSavesOnlyThen)
 {
     std::remove(SettingsPath().c_str());
     Restart();
-    EXPECT_EQ(CaptureOutput([this] { Click("ID_BUTTON3"); }), "Program closed\n");
+    EXPECT_EQ(CaptureOutput([this] { Click(kQuitButton); }), "Program closed\n");
     EXPECT_FALSE(std::filesystem::exists(SettingsPath()));
 
     Restart();
-    SetText("ID_COMBOBOX1", board.SlavePath());
-    Click("ID_BUTTON1");
+    SetText(kPortBox, board.SlavePath());
+    Click(kOpenButton);
     std::remove(SettingsPath().c_str());
-    const std::string log = CaptureOutput([this] { Click("ID_BUTTON3"); });
+    const std::string log = CaptureOutput([this] { Click(kQuitButton); });
     EXPECT_NE(log.find("Port " + board.SlavePath() + " closed\nProgram closed\n"), std::string::npos) << log;
     EXPECT_TRUE(std::filesystem::exists(SettingsPath()));
     ExpectStates(kOpen); // Quit leaves the controls as they are
@@ -200,13 +200,13 @@ TEST_F(ConnectionTest, LogLinesAndColoursReachTheConsoleInOrder)
     char log[] = "/tmp/helper-console-XXXXXX";
     close(mkstemp(log));
     UseTerminal(RecordingTerminal(log));
-    Click("ID_BUTTON9");
-    SetText("ID_COMBOBOX1", "nowhere");
-    Click("ID_BUTTON1");
-    SetText("ID_COMBOBOX1", board.SlavePath());
-    Click("ID_BUTTON1");
-    Click("ID_BUTTON2");
-    Click("ID_BUTTON9");
+    Click(kConsoleButton);
+    SetText(kPortBox, "nowhere");
+    Click(kOpenButton);
+    SetText(kPortBox, board.SlavePath());
+    Click(kOpenButton);
+    Click(kCloseButton);
+    Click(kConsoleButton);
     UseTerminal(LaunchXterm);
     const std::string shown = ReadFile(log);
     const std::string red = "\x1b[0;91;40m", green = "\x1b[0;92;40m", grey = "\x1b[0;37;40m";

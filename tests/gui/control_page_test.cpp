@@ -8,16 +8,8 @@
 
 namespace {
 
-constexpr const char* kName = "ID_TEXTCTRL1";
-constexpr const char* kCommand1 = "ID_TEXTCTRL17";
-constexpr const char* kValue0 = "ID_TEXTCTRL9";
-constexpr const char* kValue1 = "ID_TEXTCTRL8";
-constexpr const char* kIndex = "ID_TEXTCTRL6";
-constexpr const char* kMin = "ID_TEXTCTRL3";
-constexpr const char* kMax = "ID_TEXTCTRL4";
-constexpr const char* kIncrement = "ID_TEXTCTRL5";
-const std::vector<const char*> kAllFields = {kName, kCommand1, kValue0, kValue1,
-                                             kIndex, kMin, kMax, kIncrement};
+const std::vector<ControlId> kAllFields = {kControlNameField,  kCommand1Field, kValue0Field, kValue1Field,
+                                           kControlIndexField, kMinField,      kMaxField,    kIncrementField};
 
 // The sections for key 163, name sim/x, command_1 sim/y, 0: 10, 1: 11,
 // index 4, min -5, max +7, increment 2.
@@ -49,19 +41,21 @@ std::string Range(const char* mode, const char* type, bool array)
 struct Combination {
     int controlType, datarefType;
     std::string section;
-    std::vector<const char*> enabled;
+    std::vector<ControlId> enabled;
 };
 
 std::vector<Combination> AllCombinations()
 {
-    const std::vector<const char*> none;
-    const std::vector<const char*> name = {kName};
-    const std::vector<const char*> onOff = {kName, kValue0, kValue1};
-    const std::vector<const char*> onOffArray = {kName, kIndex, kValue0, kValue1};
-    const std::vector<const char*> position = {kName, kValue1};
-    const std::vector<const char*> positionArray = {kName, kIndex, kValue1};
-    const std::vector<const char*> range = {kName, kMin, kMax, kIncrement};
-    const std::vector<const char*> rangeArray = {kName, kIndex, kMin, kMax, kIncrement};
+    const std::vector<ControlId> none;
+    const std::vector<ControlId> name = {kControlNameField};
+    const std::vector<ControlId> onOff = {kControlNameField, kValue0Field, kValue1Field};
+    const std::vector<ControlId> onOffArray = {kControlNameField, kControlIndexField, kValue0Field,
+                                               kValue1Field};
+    const std::vector<ControlId> position = {kControlNameField, kValue1Field};
+    const std::vector<ControlId> positionArray = {kControlNameField, kControlIndexField, kValue1Field};
+    const std::vector<ControlId> range = {kControlNameField, kMinField, kMaxField, kIncrementField};
+    const std::vector<ControlId> rangeArray = {kControlNameField, kControlIndexField, kMinField, kMaxField,
+                                               kIncrementField};
 
     std::vector<Combination> all;
     for (int d = 0; d < 6; ++d)
@@ -81,7 +75,7 @@ std::vector<Combination> AllCombinations()
     all.push_back({2, 4, Range("loop", "int", true), rangeArray});
     all.push_back({2, 5, Range("loop", "float", true), rangeArray});
     // Toggle switch
-    all.push_back({3, 1, kToggle, {kName, kCommand1}});
+    all.push_back({3, 1, kToggle, {kControlNameField, kCommand1Field}});
     all.push_back({3, 2, OnOff("int", false), onOff});
     all.push_back({3, 3, OnOff("float", false), onOff});
     all.push_back({3, 4, OnOff("int", true), onOffArray});
@@ -105,28 +99,28 @@ class ControlPageTest : public DialogTest {
 protected:
     void FillFields() const
     {
-        SetText("ID_TEXTCTRL10", "163");
-        SetText(kName, "sim/x");
-        SetText(kCommand1, "sim/y");
-        SetText(kValue0, "10");
-        SetText(kValue1, "11");
-        SetText(kIndex, "4");
-        SetText(kMin, "-5");
-        SetText(kMax, "+7");
-        SetText(kIncrement, "2");
+        SetText(kEventIdField, "163");
+        SetText(kControlNameField, "sim/x");
+        SetText(kCommand1Field, "sim/y");
+        SetText(kValue0Field, "10");
+        SetText(kValue1Field, "11");
+        SetText(kControlIndexField, "4");
+        SetText(kMinField, "-5");
+        SetText(kMaxField, "+7");
+        SetText(kIncrementField, "2");
     }
 
     void Select(int controlType, int datarefType) const
     {
-        Choose("ID_CHOICE2", controlType);
-        Choose("ID_CHOICE1", datarefType);
+        Choose(kControlTypeChoice, controlType);
+        Choose(kControlDatarefTypeChoice, datarefType);
     }
 
-    void ExpectEnabled(const std::vector<const char*>& enabled) const
+    void ExpectEnabled(const std::vector<ControlId>& enabled) const
     {
-        const std::set<std::string> on(enabled.begin(), enabled.end());
-        for (const char* field : kAllFields)
-            EXPECT_EQ(Find(field)->IsEnabled(), on.count(field) == 1) << field;
+        const std::set<ControlId> on(enabled.begin(), enabled.end());
+        for (ControlId field : kAllFields)
+            EXPECT_EQ(Find(field)->IsEnabled(), on.count(field) == 1) << NameOf(field);
     }
 };
 
@@ -134,42 +128,42 @@ protected:
 
 TEST_F(ControlPageTest, EveryCombinationEnablesItsFieldsAndAppendsItsSection)
 {
-    SetText("ID_TEXTCTRL2", ""); // no remarks block, only the section
+    SetText(kRemarksPane, ""); // no remarks block, only the section
     FillFields();
     for (const Combination& c : AllCombinations()) {
         SCOPED_TRACE(testing::Message() << "control type " << c.controlType << ", dataref type "
                                         << c.datarefType);
-        SetText("ID_TEXTCTRL7", "");
+        SetText(kResultPane, "");
         Select(c.controlType, c.datarefType);
         ExpectEnabled(c.enabled);
-        Click("ID_BUTTON5");
-        EXPECT_EQ(Escaped(Text("ID_TEXTCTRL7")), Escaped(c.section));
+        Click(kAddControlSectionButton);
+        EXPECT_EQ(Escaped(Text(kResultPane)), Escaped(c.section));
     }
 }
 
 TEST_F(ControlPageTest, StartsWithButtonAndCommandAndOnlyTheNameEnabled)
 {
-    EXPECT_EQ(Find<wxChoice>("ID_CHOICE2")->GetSelection(), 1);
-    EXPECT_EQ(Find<wxChoice>("ID_CHOICE1")->GetSelection(), 1);
-    ExpectEnabled({kName});
+    EXPECT_EQ(Find<wxChoice>(kControlTypeChoice)->GetSelection(), 1);
+    EXPECT_EQ(Find<wxChoice>(kControlDatarefTypeChoice)->GetSelection(), 1);
+    ExpectEnabled({kControlNameField});
 }
 
 TEST_F(ControlPageTest, SwitchingTypesKeepsTheTextsOfDisabledFields)
 {
     Select(5, 2);
-    SetText(kMin, "1");
+    SetText(kMinField, "1");
     Select(1, 2);
-    ExpectEnabled({kName, kValue0, kValue1});
-    EXPECT_EQ(Text(kMin), "1");
+    ExpectEnabled({kControlNameField, kValue0Field, kValue1Field});
+    EXPECT_EQ(Text(kMinField), "1");
 }
 
 TEST_F(ControlPageTest, ToggleSectionLogsItsSecondCommand)
 {
     FillFields();
     Select(3, 1);
-    const std::string printed = CaptureOutput([this] { Click("ID_BUTTON5"); });
+    const std::string printed = CaptureOutput([this] { Click(kAddControlSectionButton); });
     EXPECT_EQ(printed, "command_1: sim/y\n");
-    EXPECT_EQ(CaptureOutput([this] { Select(1, 1); Click("ID_BUTTON5"); }), "");
+    EXPECT_EQ(CaptureOutput([this] { Select(1, 1); Click(kAddControlSectionButton); }), "");
 }
 
 TEST_F(ControlPageTest, KeyNumberIsReadFromTheWholeField)
@@ -182,22 +176,22 @@ TEST_F(ControlPageTest, KeyNumberIsReadFromTheWholeField)
         {"12345", "[Key12345]"}, {"-1", "[Key-001]"}, {"+7", "[Key0007]"},
         {"99999999999", "[Key0000]"},
     };
-    SetText("ID_TEXTCTRL2", "");
+    SetText(kRemarksPane, "");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field);
-        SetText("ID_TEXTCTRL7", "");
-        SetText("ID_TEXTCTRL10", c.field);
-        Click("ID_BUTTON5");
-        EXPECT_EQ(Text("ID_TEXTCTRL7").substr(0, Text("ID_TEXTCTRL7").find('\r')), c.header);
+        SetText(kResultPane, "");
+        SetText(kEventIdField, c.field);
+        Click(kAddControlSectionButton);
+        EXPECT_EQ(Text(kResultPane).substr(0, Text(kResultPane).find('\r')), c.header);
     }
 }
 
 TEST_F(ControlPageTest, NamesAreInsertedLiterallyEvenWithFormatCharacters)
 {
-    SetText("ID_TEXTCTRL2", "");
-    SetText("ID_TEXTCTRL10", "1");
-    SetText(kName, "sim/%s%d%%n");
-    Click("ID_BUTTON5");
-    EXPECT_EQ(Escaped(Text("ID_TEXTCTRL7")),
+    SetText(kRemarksPane, "");
+    SetText(kEventIdField, "1");
+    SetText(kControlNameField, "sim/%s%d%%n");
+    Click(kAddControlSectionButton);
+    EXPECT_EQ(Escaped(Text(kResultPane)),
               Escaped("[Key0001]\r\nmode: command\r\ncommand: sim/%s%d%%n\r\n\r\n"));
 }

@@ -17,9 +17,9 @@ class DeviceBarTest : public DialogTest {
 protected:
     void ExpectUdp(const UdpStates& s) const
     {
-        EXPECT_EQ(Find("ID_BUTTON22")->IsEnabled(), s.start);
-        EXPECT_EQ(Find("ID_TEXTCTRL47")->IsEnabled(), s.field);
-        EXPECT_EQ(Find("ID_BUTTON23")->IsEnabled(), s.stop);
+        EXPECT_EQ(Find(kUdpStartButton)->IsEnabled(), s.start);
+        EXPECT_EQ(Find(kUdpPortField)->IsEnabled(), s.field);
+        EXPECT_EQ(Find(kUdpStopButton)->IsEnabled(), s.stop);
     }
 };
 
@@ -28,14 +28,14 @@ protected:
 TEST_F(DeviceBarTest, UdpStartAndStopMoveTheControls)
 {
     ExpectUdp({true, true, true});
-    Click("ID_BUTTON23"); // Stop before any Start
+    Click(kUdpStopButton); // Stop before any Start
     ExpectUdp({true, true, false});
     const int port = FreeUdpPort();
-    SetText("ID_TEXTCTRL47", std::to_string(port));
-    Click("ID_BUTTON22");
+    SetText(kUdpPortField, std::to_string(port));
+    Click(kUdpStartButton);
     ExpectUdp({false, false, true});
     EXPECT_FALSE(UdpPortIsFree(port));
-    Click("ID_BUTTON23");
+    Click(kUdpStopButton);
     ExpectUdp({true, true, false});
     EXPECT_TRUE(UdpPortIsFree(port));
 }
@@ -44,14 +44,14 @@ TEST_F(DeviceBarTest, UdpStartThatCannotBindChangesNothing)
 {
     // Only the low 16 bits of the number count.
     const int port = FreeUdpPort();
-    SetText("ID_TEXTCTRL47", std::to_string(port + 65536));
-    Click("ID_BUTTON22");
+    SetText(kUdpPortField, std::to_string(port + 65536));
+    Click(kUdpStartButton);
     EXPECT_FALSE(UdpPortIsFree(port));
-    Click("ID_BUTTON23");
+    Click(kUdpStopButton);
     for (const char* text : {"abc", "", "12345x", "99999999999"}) {
         SCOPED_TRACE(text);
-        SetText("ID_TEXTCTRL47", text);
-        Click("ID_BUTTON22");
+        SetText(kUdpPortField, text);
+        Click(kUdpStartButton);
         ExpectUdp({true, true, false});
     }
     const int holder = socket(AF_INET, SOCK_DGRAM, 0);
@@ -60,8 +60,8 @@ TEST_F(DeviceBarTest, UdpStartThatCannotBindChangesNothing)
     const int held = FreeUdpPort();
     at.sin_port = htons(static_cast<std::uint16_t>(held));
     ASSERT_EQ(bind(holder, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
-    SetText("ID_TEXTCTRL47", std::to_string(held));
-    Click("ID_BUTTON22");
+    SetText(kUdpPortField, std::to_string(held));
+    Click(kUdpStartButton);
     ExpectUdp({true, true, false});
     close(holder);
 }
@@ -70,14 +70,14 @@ TEST_F(DeviceBarTest, ConsoleButtonOpensAndClosesATerminalWindow)
 {
     X11Session x11;
     ASSERT_TRUE(x11.Connected());
-    auto* inputsOnly = Find<wxCheckBox>("ID_CHECKBOX2");
+    auto* inputsOnly = Find<wxCheckBox>(kInputsOnlyBox);
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        Click("ID_BUTTON9");
+        Click(kConsoleButton);
         EXPECT_TRUE(inputsOnly->IsEnabled());
         EXPECT_NE(x11.WaitForWindow(StartedByThisProcess, "Debug console", std::chrono::seconds(5)), 0u);
         inputsOnly->SetValue(true);
-        Click("ID_BUTTON9");
+        Click(kConsoleButton);
         EXPECT_FALSE(inputsOnly->IsEnabled());
         EXPECT_TRUE(inputsOnly->GetValue()); // disabled, not cleared
         EXPECT_TRUE(x11.WaitUntilNoWindow(StartedByThisProcess, "Debug console", std::chrono::seconds(5)));
@@ -88,7 +88,7 @@ TEST_F(DeviceBarTest, ClosingTheConsoleWindowItselfOnlyClosesTheConsole)
 {
     X11Session x11;
     ASSERT_TRUE(x11.Connected());
-    Click("ID_BUTTON9");
+    Click(kConsoleButton);
     const unsigned long window = x11.WaitForWindow(StartedByThisProcess, "Debug console", std::chrono::seconds(5));
     ASSERT_NE(window, 0u);
     // A person clicks the close box once the terminal runs its command; a
@@ -96,20 +96,20 @@ TEST_F(DeviceBarTest, ClosingTheConsoleWindowItselfOnlyClosesTheConsole)
     const int terminal = x11.OwnerOf(window);
     ASSERT_TRUE(RunEventLoopUntil([terminal] { return HasChildProcess(terminal); }));
     x11.RequestClose(window);
-    RunEventLoopUntil([&] { return !Find("ID_CHECKBOX2")->IsEnabled(); });
-    EXPECT_FALSE(Find("ID_CHECKBOX2")->IsEnabled());
+    RunEventLoopUntil([&] { return !Find(kInputsOnlyBox)->IsEnabled(); });
+    EXPECT_FALSE(Find(kInputsOnlyBox)->IsEnabled());
     // The button opens a new console at its next press.
-    Click("ID_BUTTON9");
-    EXPECT_TRUE(Find("ID_CHECKBOX2")->IsEnabled());
+    Click(kConsoleButton);
+    EXPECT_TRUE(Find(kInputsOnlyBox)->IsEnabled());
     EXPECT_NE(x11.WaitForWindow(StartedByThisProcess, "Debug console", std::chrono::seconds(5)), 0u);
-    Click("ID_BUTTON9");
+    Click(kConsoleButton);
 }
 
 TEST_F(DeviceBarTest, ConsoleIsAHundredColumnsByThirtyRowsInAScalableFont)
 {
     X11Session x11;
     ASSERT_TRUE(x11.Connected());
-    Click("ID_BUTTON9");
+    Click(kConsoleButton);
     const unsigned long window = x11.WaitForWindow(StartedByThisProcess, "Debug console", std::chrono::seconds(5));
     ASSERT_NE(window, 0u);
     const X11Session::Cells cells = x11.CellsOf(window);
@@ -117,5 +117,5 @@ TEST_F(DeviceBarTest, ConsoleIsAHundredColumnsByThirtyRowsInAScalableFont)
     EXPECT_EQ(cells.rows, 30);
     // xterm's default bitmap font has 13-pixel rows; 11 points are more at any resolution.
     EXPECT_GT(cells.cellHeight, 13);
-    Click("ID_BUTTON9");
+    Click(kConsoleButton);
 }

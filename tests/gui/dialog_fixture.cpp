@@ -9,31 +9,31 @@ void DialogTest::SetUp() { dialog = std::make_unique<loggerDialog>(nullptr); }
 
 void DialogTest::TearDown() { dialog.reset(); }
 
-std::string DialogTest::Text(const char* name) const
+std::string DialogTest::Text(ControlId id) const
 {
-    wxWindow* window = Find(name);
+    wxWindow* window = Find(id);
     if (auto* field = dynamic_cast<wxTextEntry*>(window))
         return field->GetValue().utf8_string();
     return window ? window->GetLabel().utf8_string() : std::string();
 }
 
-void DialogTest::SetText(const char* name, const std::string& text) const
+void DialogTest::SetText(ControlId id, const std::string& text) const
 {
-    if (auto* field = dynamic_cast<wxTextEntry*>(Find(name)))
+    if (auto* field = dynamic_cast<wxTextEntry*>(Find(id)))
         field->SetValue(wxString::FromUTF8(text));
 }
 
-void DialogTest::Click(const char* name) const
+void DialogTest::Click(ControlId id) const
 {
-    auto* button = Find<wxButton>(name);
+    auto* button = Find<wxButton>(id);
     wxCommandEvent event(wxEVT_BUTTON, button->GetId());
     event.SetEventObject(button);
     button->GetEventHandler()->ProcessEvent(event);
 }
 
-void DialogTest::Choose(const char* name, int item) const
+void DialogTest::Choose(ControlId id, int item) const
 {
-    wxWindow* window = Find(name);
+    wxWindow* window = Find(id);
     auto* items = dynamic_cast<wxItemContainer*>(window);
     ASSERT_NE(items, nullptr);
     items->SetSelection(item);
@@ -45,9 +45,9 @@ void DialogTest::Choose(const char* name, int item) const
     window->GetEventHandler()->ProcessEvent(event);
 }
 
-void DialogTest::Check(const char* name, bool checked) const
+void DialogTest::Check(ControlId id, bool checked) const
 {
-    auto* box = Find<wxCheckBox>(name);
+    auto* box = Find<wxCheckBox>(id);
     box->SetValue(checked);
     wxCommandEvent event(wxEVT_CHECKBOX, box->GetId());
     event.SetEventObject(box);
@@ -63,8 +63,8 @@ void DialogTest::Tick() const
 
 void DialogTest::ExpectStatus(const char* text, const wxColour& colour) const
 {
-    EXPECT_EQ(Text("ID_STATICTEXT2"), text);
-    EXPECT_EQ(Find("ID_STATICTEXT2")->GetForegroundColour(), colour);
+    EXPECT_EQ(Text(kStatusLabel), text);
+    EXPECT_EQ(Find(kStatusLabel)->GetForegroundColour(), colour);
 }
 
 void DialogTest::RunEventLoop(int milliseconds)

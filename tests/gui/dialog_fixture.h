@@ -2,6 +2,7 @@
 // A fresh loggerDialog for each test, found control by control through its
 // window names and driven with the events a user's action would raise.
 
+#include "app/control_roles.h"
 #include "app/dialog.h"
 #include "exchange/incoming.h"
 #include "capture.h"
@@ -31,10 +32,11 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // The control with this window name; fails the test when there is none.
+    // The control, found by its window name; fails the test if there is none.
     template <class T = wxWindow>
-    T* Find(const char* name) const
+    T* Find(ControlId id) const
     {
+        const char* name = NameOf(id);
         wxWindow* window = wxWindow::FindWindowByName(name, dialog.get());
         EXPECT_NE(window, nullptr) << "no control named " << name;
         T* control = dynamic_cast<T*>(window);
@@ -42,11 +44,11 @@ protected:
         return control;
     }
 
-    std::string Text(const char* name) const;
-    void SetText(const char* name, const std::string& text) const;
-    void Click(const char* name) const;
-    void Choose(const char* name, int item) const;
-    void Check(const char* name, bool checked) const;
+    std::string Text(ControlId id) const;
+    void SetText(ControlId id, const std::string& text) const;
+    void Click(ControlId id) const;
+    void Choose(ControlId id, int item) const;
+    void Check(ControlId id, bool checked) const;
 
     // One tick of the link timer, handled at once (tests that tick by hand
     // stop the real timer first).

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 using namespace std::chrono_literals;
 
@@ -72,13 +73,13 @@ protected:
     void OpenOn(DriverModel& model, int baud, Sizes sizes)
     {
         DialogInspector::Port(*dialog).UsePortIo(model);
-        SetText("ID_COMBOBOX2", std::to_string(baud));
-        SetText("ID_COMBOBOX3", std::to_string(sizes.numeric));
-        SetText("ID_COMBOBOX4", std::to_string(sizes.discrete));
-        SetText("ID_COMBOBOX1", board.SlavePath());
-        Click("ID_BUTTON1");
-        ASSERT_FALSE(Find("ID_BUTTON1")->IsEnabled());
-        Find<wxNotebook>("ID_NOTEBOOK1")->SetSelection(2); // Indication
+        SetText(kBaudBox, std::to_string(baud));
+        SetText(kNumericSizeBox, std::to_string(sizes.numeric));
+        SetText(kDiscreteSizeBox, std::to_string(sizes.discrete));
+        SetText(kPortBox, board.SlavePath());
+        Click(kOpenButton);
+        ASSERT_FALSE(Find(kOpenButton)->IsEnabled());
+        Find<wxNotebook>(kNotebook)->SetSelection(2); // Indication
     }
 
     // One link-timer tick, then a tick's time on the line.
@@ -113,7 +114,7 @@ protected:
             run.garbled += frame.kind == OutputFrame::Kind::Garbled;
             run.order.push_back(frame.kind);
         }
-        Click("ID_BUTTON2");
+        Click(kCloseButton);
         return run;
     }
 
@@ -173,11 +174,11 @@ TEST_F(DriverTest, BoardThatStopsTakingBytesIsReportedAndNothingWaitsAtClose)
 {
     struct Ending {
         const char* what;
-        const char* button; // nullptr: the dialog is torn down
+        std::optional<ControlId> button; // none: the dialog is torn down
     };
     for (Kind driver : kDrivers) {
-        for (const Ending& ending : {Ending{"Close", "ID_BUTTON2"}, Ending{"Quit", "ID_BUTTON3"},
-                                     Ending{"tear-down", nullptr}}) {
+        for (const Ending& ending : {Ending{"Close", kCloseButton}, Ending{"Quit", kQuitButton},
+                                     Ending{"tear-down", std::nullopt}}) {
             SCOPED_TRACE(std::string(DriverModel::Name(driver)) + ", " + ending.what);
             if (!dialog)
                 StartDialog();
@@ -192,7 +193,7 @@ TEST_F(DriverTest, BoardThatStopsTakingBytesIsReportedAndNothingWaitsAtClose)
             // 200 ms: well within this many ticks of the model's clock.
             const int limit = (100 * 1029 + 200) / 20 * 3;
             int ticks = 0;
-            while (Text("ID_STATICTEXT2") != "Comm.Error" && ticks++ < limit)
+            while (Text(kStatusLabel) != "Comm.Error" && ticks++ < limit)
                 TickOn(model, run);
             ExpectStatus("Comm.Error", wxColour(255, 0, 0));
             // Reading again: what waited goes on, and every frame is whole.
@@ -203,7 +204,7 @@ TEST_F(DriverTest, BoardThatStopsTakingBytesIsReportedAndNothingWaitsAtClose)
             for (const OutputFrame& frame : reader.Feed(model.Delivered()))
                 EXPECT_NE(frame.kind, OutputFrame::Kind::Garbled);
             if (ending.button)
-                Click(ending.button);
+                Click(*ending.button);
             else
                 dialog.reset();
             EXPECT_EQ(model.Closes(), 1);

@@ -29,7 +29,7 @@ protected:
     void TearDown() override
     {
         if (consoleOpen)
-            Click("ID_BUTTON9");
+            Click(kConsoleButton);
         UseTerminal(LaunchXterm);
         DialogTest::TearDown();
     }
@@ -41,14 +41,14 @@ protected:
         close(mkstemp(path));
         consoleLog = path;
         UseTerminal(RecordingTerminal(consoleLog));
-        Click("ID_BUTTON9");
+        Click(kConsoleButton);
         consoleOpen = true;
     }
 
     std::string ConsoleShown()
     {
         if (consoleOpen) {
-            Click("ID_BUTTON9");
+            Click(kConsoleButton);
             consoleOpen = false;
         }
         const std::string shown = ReadFile(consoleLog);
@@ -63,13 +63,13 @@ protected:
         RunEventLoop(30);
     }
 
-    void ShowPage(int page) const { Find<wxNotebook>("ID_NOTEBOOK1")->SetSelection(static_cast<size_t>(page)); }
+    void ShowPage(int page) const { Find<wxNotebook>(kNotebook)->SetSelection(static_cast<size_t>(page)); }
 
     void OpenPort()
     {
-        SetText("ID_COMBOBOX1", board.SlavePath());
-        Click("ID_BUTTON1");
-        ASSERT_FALSE(Find("ID_BUTTON1")->IsEnabled());
+        SetText(kPortBox, board.SlavePath());
+        Click(kOpenButton);
+        ASSERT_FALSE(Find(kOpenButton)->IsEnabled());
     }
 
     // What the board receives on each of `count` ticks.
@@ -134,20 +134,20 @@ TEST_F(ExchangeTest, IncomingMessagesUpdateTheDialogAndTheConsole)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        for (const char* field : {"ID_TEXTCTRL22", "ID_TEXTCTRL10", "ID_TEXTCTRL25"})
+        for (ControlId field : {kDeviceField, kEventIdField, kEventBodyField})
             SetText(field, "");
-        Find<wxStaticText>("ID_STATICTEXT2")->SetLabel("Disconnected");
+        Find<wxStaticText>(kStatusLabel)->SetLabel("Disconnected");
         ShowPage(c.page);
         OpenRecordingConsole();
-        Find<wxCheckBox>("ID_CHECKBOX2")->SetValue(c.inputsOnly);
+        Find<wxCheckBox>(kInputsOnlyBox)->SetValue(c.inputsOnly);
         Receive(c.bytes);
         EXPECT_EQ(Escaped(ConsoleShown()), Escaped(c.console));
-        EXPECT_EQ(Text("ID_TEXTCTRL22"), c.device);
-        EXPECT_EQ(Text("ID_TEXTCTRL10"), c.evid);
-        EXPECT_EQ(Text("ID_TEXTCTRL25"), c.body);
-        EXPECT_EQ(Text("ID_STATICTEXT2"), c.connected ? "Connected" : "Disconnected");
+        EXPECT_EQ(Text(kDeviceField), c.device);
+        EXPECT_EQ(Text(kEventIdField), c.evid);
+        EXPECT_EQ(Text(kEventBodyField), c.body);
+        EXPECT_EQ(Text(kStatusLabel), c.connected ? "Connected" : "Disconnected");
         if (c.connected) {
-            EXPECT_EQ(Find("ID_STATICTEXT2")->GetForegroundColour(), kGreen);
+            EXPECT_EQ(Find(kStatusLabel)->GetForegroundColour(), kGreen);
         }
     }
 }
@@ -173,10 +173,10 @@ TEST_F(ExchangeTest, BodyBytesThatWouldSteerTheTerminalAreShownAsEscapes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        SetText("ID_TEXTCTRL25", "");
+        SetText(kEventBodyField, "");
         OpenRecordingConsole();
         Receive(c.bytes);
-        for (int i = 0; i < 250 && Text("ID_TEXTCTRL25").empty(); ++i)
+        for (int i = 0; i < 250 && Text(kEventBodyField).empty(); ++i)
             RunEventLoop(20); // a busy machine may take a moment
         const std::string shown = ConsoleShown();
         EXPECT_EQ(Escaped(shown), Escaped(kYellow + c.shown + "  " + c.evid + "\r\n" + kGrey));
@@ -188,8 +188,8 @@ TEST_F(ExchangeTest, BodyBytesThatWouldSteerTheTerminalAreShownAsEscapes)
         for (char byte : rest)
             EXPECT_TRUE(static_cast<unsigned char>(byte) >= 0x20 || byte == '\r' || byte == '\n')
                 << Escaped(shown);
-        EXPECT_EQ(Text("ID_TEXTCTRL25"), c.shown);
-        EXPECT_EQ(Text("ID_TEXTCTRL10"), c.evid);
+        EXPECT_EQ(Text(kEventBodyField), c.shown);
+        EXPECT_EQ(Text(kEventIdField), c.evid);
     }
     std::setlocale(LC_CTYPE, savedLocale.c_str());
 }
@@ -199,8 +199,8 @@ TEST_F(ExchangeTest, BodyBytesThatWouldSteerTheTerminalAreShownAsEscapes)
 // second value. Every console line still comes, in order.
 TEST_F(ExchangeTest, EachBlockShowsItsLastMessageAndEveryConsoleLine)
 {
-    std::map<std::string, std::vector<std::string>> written;
-    for (const char* name : {"ID_TEXTCTRL22", "ID_TEXTCTRL10", "ID_TEXTCTRL25"}) {
+    std::map<ControlId, std::vector<std::string>> written;
+    for (ControlId name : {kDeviceField, kEventIdField, kEventBodyField}) {
         SetText(name, "");
         Find(name)->Bind(wxEVT_TEXT, [&written, name](wxCommandEvent& e) {
             written[name].push_back(e.GetString().utf8_string());
@@ -220,9 +220,9 @@ TEST_F(ExchangeTest, EachBlockShowsItsLastMessageAndEveryConsoleLine)
                       "Device detect response: {F06}\r\n" + kGrey + kYellow + "{1C5}  197\r\n" + kGrey + kYellow +
                       "{3D6}  214\r\n" + kGrey));
     using Values = std::vector<std::string>;
-    EXPECT_EQ(written["ID_TEXTCTRL22"], Values({"6"}));
-    EXPECT_EQ(written["ID_TEXTCTRL10"], Values({"180", "214"}));
-    EXPECT_EQ(written["ID_TEXTCTRL25"], Values({"{2B4}", "{3D6}"}));
+    EXPECT_EQ(written[kDeviceField], Values({"6"}));
+    EXPECT_EQ(written[kEventIdField], Values({"180", "214"}));
+    EXPECT_EQ(written[kEventBodyField], Values({"{2B4}", "{3D6}"}));
     ExpectStatus("Connected", kGreen);
 }
 
@@ -230,15 +230,15 @@ TEST_F(ExchangeTest, EachBlockShowsItsLastMessageAndEveryConsoleLine)
 // control event of the block, as writing each in turn would.
 TEST_F(ExchangeTest, ABlockOnAnotherPageLeavesTheMonitorAlone)
 {
-    SetText("ID_TEXTCTRL10", "7");
+    SetText(kEventIdField, "7");
     ShowPage(1);
     Receive("{1A3}{F02}");
-    EXPECT_EQ(Text("ID_TEXTCTRL10"), "7");
-    EXPECT_EQ(Text("ID_TEXTCTRL22"), "2");
+    EXPECT_EQ(Text(kEventIdField), "7");
+    EXPECT_EQ(Text(kDeviceField), "2");
     ShowPage(0);
     Receive("{1A3}{A05}!");
-    EXPECT_EQ(Text("ID_TEXTCTRL10"), "163");
-    EXPECT_EQ(Text("ID_TEXTCTRL25"), "{1A3}");
+    EXPECT_EQ(Text(kEventIdField), "163");
+    EXPECT_EQ(Text(kEventBodyField), "{1A3}");
 }
 
 TEST_F(ExchangeTest, FramesAndDetectRequestsFollowTheSchedule)
@@ -261,7 +261,7 @@ TEST_F(ExchangeTest, FramesAndDetectRequestsFollowTheSchedule)
     for (int i = 0; i < 18; ++i)
         EXPECT_EQ(elsewhere[i], i == 7 || i == 17 ? "{DET}" : "") << i;
 
-    Click("ID_BUTTON2");
+    Click(kCloseButton);
     EXPECT_EQ(TickAndCollect(10), std::vector<std::string>(10, ""));
 }
 
@@ -277,44 +277,44 @@ TEST_F(ExchangeTest, DetectRequestIsEchoedInCyanUnlessInputsOnly)
     TickAndCollect(49 + 9);
     OpenRecordingConsole();
     EXPECT_EQ(TickAndCollect(1)[0], "{DET}");
-    Find<wxCheckBox>("ID_CHECKBOX2")->SetValue(true);
+    Find<wxCheckBox>(kInputsOnlyBox)->SetValue(true);
     TickAndCollect(10);
     EXPECT_EQ(Escaped(ConsoleShown()), Escaped(kCyan + "{DET}\r\n" + kWhite));
 }
 
 TEST_F(ExchangeTest, TestDataReachesTheBoardFromTheIndicationPage)
 {
-    SetText("ID_TEXTCTRL14", "0");
-    SetText("ID_TEXTCTRL15", "0");
-    SetText("ID_TEXTCTRL16", "8");
-    SetText("ID_TEXTCTRL12", "12345678");
+    SetText(kUnitField, "0");
+    SetText(kPositionField, "0");
+    SetText(kLengthField, "8");
+    SetText(kTestDataField, "12345678");
     OpenPort();
     ShowPage(2);
     const std::vector<std::string> seen = TickAndCollect(50);
     EXPECT_EQ(seen[49].substr(0, 12), "{7SG12345678");
 
     // Discrete: position 5 on, on the next frame.
-    Choose("ID_CHOICE4", 2);
-    SetText("ID_TEXTCTRL15", "5");
-    SetText("ID_TEXTCTRL12", "1");
+    Choose(kIndicationTypeChoice, 2);
+    SetText(kPositionField, "5");
+    SetText(kTestDataField, "1");
     const std::string frames = TickAndCollect(1)[0];
     EXPECT_EQ(frames.substr(133), "{LED00000100" + std::string(56, '0') + "}");
 }
 
 TEST_F(ExchangeTest, ChoosingASizeClearsTypingOnlyResizes)
 {
-    SetText("ID_TEXTCTRL14", "0");
-    SetText("ID_TEXTCTRL15", "0");
-    SetText("ID_TEXTCTRL16", "3");
-    SetText("ID_TEXTCTRL12", "abc");
+    SetText(kUnitField, "0");
+    SetText(kPositionField, "0");
+    SetText(kLengthField, "3");
+    SetText(kTestDataField, "abc");
     OpenPort();
     ShowPage(3);
     TickAndCollect(49 + 5);
 
     // Typed: a larger size from the next tick, nothing cleared, and no brace
     // or NUL left inside the memory from the frames before.
-    SetText("ID_COMBOBOX3", "384");
-    Choose("ID_CHOICE4", 0); // stop copying test data
+    SetText(kNumericSizeBox, "384");
+    Choose(kIndicationTypeChoice, 0); // stop copying test data
     std::string frame = NextFrame();
     ASSERT_EQ(frame.size(), 389u);
     EXPECT_EQ(frame.substr(0, 7), "{7SGabc");
@@ -323,34 +323,34 @@ TEST_F(ExchangeTest, ChoosingASizeClearsTypingOnlyResizes)
     EXPECT_EQ(frame.substr(7, 381), std::string(381, ' '));
 
     // Chosen from the list: both memories are cleared.
-    Choose("ID_COMBOBOX3", 0); // "128"
+    Choose(kNumericSizeBox, 0); // "128"
     EXPECT_EQ(NextFrame(), kNumericDefault);
     // Sizes that are no size are kept within the memory.
     for (const char* size : {"abc", "-5", "99999"}) {
-        SetText("ID_COMBOBOX3", size);
+        SetText(kNumericSizeBox, size);
         EXPECT_EQ(NextFrame().size(), std::string(size) == "99999" ? 389u : 5u) << size;
     }
 }
 
 TEST_F(ExchangeTest, ClearOutputsClearsOnlyThePagesPositions)
 {
-    SetText("ID_COMBOBOX3", "384");
-    SetText("ID_TEXTCTRL15", "0");
-    SetText("ID_TEXTCTRL16", "8");
-    SetText("ID_TEXTCTRL12", "XXXXXXXX");
+    SetText(kNumericSizeBox, "384");
+    SetText(kPositionField, "0");
+    SetText(kLengthField, "8");
+    SetText(kTestDataField, "XXXXXXXX");
     OpenPort();
     ShowPage(3);
     TickAndCollect(49);
     for (int unit = 0; unit < 48; ++unit) {
-        SetText("ID_TEXTCTRL14", std::to_string(unit));
+        SetText(kUnitField, std::to_string(unit));
         TickAndCollect(1);
     }
-    Choose("ID_CHOICE4", 0);
-    Click("ID_BUTTON7");
+    Choose(kIndicationTypeChoice, 0);
+    Click(kClearNumericOutputsButton);
     const std::string cleared = NextFrame();
     EXPECT_EQ(cleared.substr(4, 128), std::string(128, ' '));
     EXPECT_EQ(cleared.substr(132, 256), std::string(256, 'X'));
-    Click("ID_BUTTON24");
+    Click(kClearAllButton);
     EXPECT_EQ(NextFrame().substr(4, 384), std::string(384, ' '));
 }
 
@@ -364,9 +364,9 @@ TEST_F(ExchangeTest, SilentBoardShowsDisconnectedOnTheTwentiethActiveTick)
     ExpectStatus("Connected", kGreen);
     TickAndCollect(1);
     ExpectStatus("Disconnected", kOlive);
-    Find<wxStaticText>("ID_STATICTEXT2")->SetLabel("marker");
+    Find<wxStaticText>(kStatusLabel)->SetLabel("marker");
     TickAndCollect(5);
-    EXPECT_EQ(Text("ID_STATICTEXT2"), "marker"); // not set again past 20
+    EXPECT_EQ(Text(kStatusLabel), "marker"); // not set again past 20
     Receive("{A01}");
     ExpectStatus("Connected", kGreen);
 }
@@ -383,6 +383,6 @@ TEST_F(ExchangeTest, FailedWritesShowCommErrorAndAreNotCountedAsSilence)
     ExpectStatus("Comm.Error", kRed);
     TickAndCollect(30); // every write fails: the watchdog does not count them
     ExpectStatus("Comm.Error", kRed);
-    Click("ID_BUTTON2");
+    Click(kCloseButton);
     ExpectStatus("Disconnected", kOlive);
 }

@@ -27,11 +27,11 @@ class FaultTest : public DialogTest {
 protected:
     void OpenPort(const std::string& path) const
     {
-        SetText("ID_COMBOBOX1", path);
-        Click("ID_BUTTON1");
+        SetText(kPortBox, path);
+        Click(kOpenButton);
     }
 
-    bool IsOpen() const { return !Find("ID_BUTTON1")->IsEnabled(); }
+    bool IsOpen() const { return !Find(kOpenButton)->IsEnabled(); }
 };
 
 // Every text field of the dialog, on every page.
@@ -63,16 +63,16 @@ TEST_F(FaultTest, UnpluggedBoardShowsDisconnectedAndANewOpenWorks)
     std::set<std::string> shown;
     for (int i = 0; i < 30; ++i) {
         Tick();
-        shown.insert(Text("ID_STATICTEXT2"));
+        shown.insert(Text(kStatusLabel));
     }
     EXPECT_EQ(shown.count("Disconnected"), 1u);
     EXPECT_EQ(shown.count("Comm.Error"), 1u); // each detect request fails
 
-    Click("ID_BUTTON2");
+    Click(kCloseButton);
     PseudoBoard replacement;
     OpenPort(replacement.SlavePath());
     EXPECT_TRUE(IsOpen());
-    Click("ID_BUTTON2");
+    Click(kCloseButton);
 }
 
 TEST_F(FaultTest, PortThatVanishedOrIsBusyFailsToOpen)
@@ -107,7 +107,7 @@ TEST_F(FaultTest, SettingsFolderThatCannotBeWrittenIsNoProblem)
     PseudoBoard board;
     OpenPort(board.SlavePath());
     EXPECT_TRUE(IsOpen());
-    Click("ID_BUTTON3"); // saves on Quit too
+    Click(kQuitButton); // saves on Quit too
     setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
     std::remove(blocker.c_str());
 }
@@ -118,9 +118,9 @@ TEST_F(FaultTest, DialogGoesWhileThePortFloodsAndUdpRuns)
     OpenPort(board.SlavePath());
     ASSERT_TRUE(IsOpen());
     const int udpPort = FreeUdpPort();
-    SetText("ID_TEXTCTRL47", std::to_string(udpPort));
-    Click("ID_BUTTON22");
-    ASSERT_FALSE(Find("ID_BUTTON22")->IsEnabled());
+    SetText(kUdpPortField, std::to_string(udpPort));
+    Click(kUdpStartButton);
+    ASSERT_FALSE(Find(kUdpStartButton)->IsEnabled());
     std::atomic<bool> stop{false};
     std::thread flood([&] {
         const int udp = socket(AF_INET, SOCK_DGRAM, 0);
@@ -158,21 +158,22 @@ TEST_F(FaultTest, AnyTextInAnyFieldIsHandled)
     for (wxTextCtrl* field : TextFields(dialog.get()))
         field->SetValue(wxString::FromUTF8(nasty));
     for (const char* size : {"abc", "-5", "99999"}) {
-        SetText("ID_COMBOBOX3", size);
-        SetText("ID_COMBOBOX4", size);
+        SetText(kNumericSizeBox, size);
+        SetText(kDiscreteSizeBox, size);
         PseudoBoard board;
         OpenPort(board.SlavePath());
         for (int page = 0; page < 6; ++page) {
-            Find<wxNotebook>("ID_NOTEBOOK1")->SetSelection(static_cast<size_t>(page));
+            Find<wxNotebook>(kNotebook)->SetSelection(static_cast<size_t>(page));
             for (int i = 0; i < 60; ++i)
                 Tick();
         }
-        Click("ID_BUTTON2");
+        Click(kCloseButton);
     }
-    SetText("ID_TEXTCTRL7", "");
-    for (const char* add : {"ID_BUTTON5", "ID_BUTTON21", "ID_BUTTON6", "ID_BUTTON10"})
+    SetText(kResultPane, "");
+    for (ControlId add :
+         {kAddControlSectionButton, kAddInputSectionButton, kAddIndicationSectionButton, kAddAxisSectionButton})
         Click(add);
-    const std::string result = Text("ID_TEXTCTRL7");
+    const std::string result = Text(kResultPane);
     EXPECT_NE(result.find("[IND " + nasty + "]"), std::string::npos);
     EXPECT_NE(result.find("[Axis " + nasty + "]"), std::string::npos);
     EXPECT_NE(result.find("[Inp" + nasty + "]"), std::string::npos);
@@ -215,22 +216,22 @@ TEST_F(FaultTest, ThreadsTheSystemRefusesEndNothing)
     EXPECT_NE(sent.find("{DET}"), std::string::npos);
     board.Send("{F01}{1A3}");
     RunEventLoop(300);
-    EXPECT_EQ(Text("ID_STATICTEXT2"), "Disconnected");
-    EXPECT_EQ(Text("ID_TEXTCTRL22"), "");
-    Click("ID_BUTTON2");
+    EXPECT_EQ(Text(kStatusLabel), "Disconnected");
+    EXPECT_EQ(Text(kDeviceField), "");
+    Click(kCloseButton);
     EXPECT_FALSE(IsOpen());
 
     // UDP Start fails: the controls stay, the port is not held.
-    SetText("ID_TEXTCTRL47", "47127");
-    Click("ID_BUTTON22");
-    EXPECT_TRUE(Find("ID_BUTTON22")->IsEnabled());
-    EXPECT_TRUE(Find("ID_TEXTCTRL47")->IsEnabled());
+    SetText(kUdpPortField, "47127");
+    Click(kUdpStartButton);
+    EXPECT_TRUE(Find(kUdpStartButton)->IsEnabled());
+    EXPECT_TRUE(Find(kUdpPortField)->IsEnabled());
     EXPECT_TRUE(UdpPortIsFree(47127));
 
     // The console does not open; no terminal window is left behind.
     X11Session x11;
     ASSERT_TRUE(x11.Connected());
-    Click("ID_BUTTON9");
+    Click(kConsoleButton);
     EXPECT_EQ(x11.WaitForWindow(StartedByThisProcess, "Debug console", std::chrono::milliseconds(500)), 0u);
-    Click("ID_BUTTON9");
+    Click(kConsoleButton);
 }

@@ -15,27 +15,27 @@ namespace {
 
 class IdleTest : public DialogTest {
 protected:
-    // Counts the idle events `name` receives from now on.
-    void AskForIdleTime(const char* name)
+    // Counts the idle events `control` receives from now on.
+    void AskForIdleTime(ControlId control)
     {
-        wxWindow* window = Find(name);
+        wxWindow* window = Find(control);
         window->SetExtraStyle(window->GetExtraStyle() | wxWS_EX_PROCESS_IDLE);
-        window->Bind(wxEVT_IDLE, [this, name](wxIdleEvent& e) {
-            ++idleEvents[name];
+        window->Bind(wxEVT_IDLE, [this, control](wxIdleEvent& e) {
+            ++idleEvents[control];
             e.Skip();
         });
     }
 
-    // Runs the event loop until `name` has had idle time, for up to 5 s.
-    bool GetsIdleTime(const char* name)
+    // Runs the event loop until `control` has had idle time, for up to 5 s.
+    bool GetsIdleTime(ControlId control)
     {
         const auto deadline = std::chrono::steady_clock::now() + 5s;
-        while (idleEvents[name] == 0 && std::chrono::steady_clock::now() < deadline)
+        while (idleEvents[control] == 0 && std::chrono::steady_clock::now() < deadline)
             RunEventLoop(20);
-        return idleEvents[name] > 0;
+        return idleEvents[control] > 0;
     }
 
-    std::map<std::string, int> idleEvents;
+    std::map<ControlId, int> idleEvents;
 };
 
 } // namespace
@@ -43,10 +43,10 @@ protected:
 TEST_F(IdleTest, WindowsThatAskGetIdleTimeOnceInView)
 {
     dialog->Show();
-    for (const char* name : {"ID_TEXTCTRL22", "ID_TEXTCTRL10", "ID_TEXTCTRL12"})
-        AskForIdleTime(name);
-    EXPECT_TRUE(GetsIdleTime("ID_TEXTCTRL22")) << "device bar";
-    EXPECT_TRUE(GetsIdleTime("ID_TEXTCTRL10")) << "DiscrCtrls, the page in front";
-    Find<wxNotebook>("ID_NOTEBOOK1")->SetSelection(2);
-    EXPECT_TRUE(GetsIdleTime("ID_TEXTCTRL12")) << "Indication, once in view";
+    for (ControlId control : {kDeviceField, kEventIdField, kTestDataField})
+        AskForIdleTime(control);
+    EXPECT_TRUE(GetsIdleTime(kDeviceField)) << "device bar";
+    EXPECT_TRUE(GetsIdleTime(kEventIdField)) << "DiscrCtrls, the page in front";
+    Find<wxNotebook>(kNotebook)->SetSelection(2);
+    EXPECT_TRUE(GetsIdleTime(kTestDataField)) << "Indication, once in view";
 }

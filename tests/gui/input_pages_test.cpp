@@ -11,24 +11,20 @@
 namespace {
 
 // The calibration grid of each page, in the order of its cells.
-struct CalibrationNames {
-    const char *deviceMax, *simMax, *deviceCenter, *simMin, *deviceMin, *hasCenter, *centreButton,
-        *maxButton, *minButton, *index, *datarefType, *dataref, *add;
+struct PageControls {
+    ControlId deviceMax, simMax, deviceCenter, simMin, deviceMin, hasCenter, centreButton, maxButton,
+        minButton, index, datarefType, dataref, add;
 };
-const CalibrationNames kInput = {"ID_TEXTCTRL50", "ID_TEXTCTRL51", "ID_TEXTCTRL56", "ID_TEXTCTRL57",
-                                 "ID_TEXTCTRL58", "ID_CHECKBOX4",  "ID_BUTTON19",   "ID_BUTTON18",
-                                 "ID_BUTTON20",   "ID_TEXTCTRL49", "ID_CHOICE7",    "ID_TEXTCTRL46",
-                                 "ID_BUTTON21"};
-const CalibrationNames kAxis = {"ID_TEXTCTRL44", "ID_TEXTCTRL54", "ID_TEXTCTRL52", "ID_TEXTCTRL55",
-                                "ID_TEXTCTRL53", "ID_CHECKBOX3",  "ID_BUTTON13",   "ID_BUTTON12",
-                                "ID_BUTTON14",   "ID_TEXTCTRL48", "ID_CHOICE6",    "ID_TEXTCTRL42",
-                                "ID_BUTTON10"};
-
-// Axis value fields by axis number.
-const char* const kAxisFields[16] = {
-    "ID_TEXTCTRL30", "ID_TEXTCTRL26", "ID_TEXTCTRL27", "ID_TEXTCTRL28", "ID_TEXTCTRL29", "ID_TEXTCTRL31",
-    "ID_TEXTCTRL32", "ID_TEXTCTRL33", "ID_TEXTCTRL34", "ID_TEXTCTRL35", "ID_TEXTCTRL36", "ID_TEXTCTRL37",
-    "ID_TEXTCTRL38", "ID_TEXTCTRL39", "ID_TEXTCTRL40", "ID_TEXTCTRL41"};
+const PageControls kInput = {
+    kInputDeviceMaxField,   kInputSimMaxField,      kInputDeviceCenterField,   kInputSimMinField,
+    kInputDeviceMinField,   kInputHasCenterBox,     kInputCaptureCenterButton, kInputCaptureMaxButton,
+    kInputCaptureMinButton, kInputIndexField,       kInputDatarefTypeChoice,   kInputDatarefField,
+    kAddInputSectionButton};
+const PageControls kAxis = {
+    kAxisDeviceMaxField,   kAxisSimMaxField,   kAxisDeviceCenterField,   kAxisSimMinField,
+    kAxisDeviceMinField,   kAxisHasCenterBox,  kAxisCaptureCenterButton, kAxisCaptureMaxButton,
+    kAxisCaptureMinButton, kAxisIndexField,    kAxisDatarefTypeChoice,   kAxisDatarefField,
+    kAddAxisSectionButton};
 
 struct Calibration {
     const char *deviceMax, *deviceCenter, *deviceMin, *simMax, *simMin;
@@ -40,10 +36,10 @@ protected:
     void SetUp() override
     {
         DialogTest::SetUp();
-        SetText("ID_TEXTCTRL2", "");
+        SetText(kRemarksPane, "");
     }
 
-    void Calibrate(const CalibrationNames& page, const Calibration& c) const
+    void Calibrate(const PageControls& page, const Calibration& c) const
     {
         SetText(page.deviceMax, c.deviceMax);
         SetText(page.deviceCenter, c.deviceCenter);
@@ -53,16 +49,16 @@ protected:
         Check(page.hasCenter, c.hasCenter);
     }
 
-    std::string Add(const CalibrationNames& page) const
+    std::string Add(const PageControls& page) const
     {
-        SetText("ID_TEXTCTRL7", "");
+        SetText(kResultPane, "");
         Click(page.add);
-        return Text("ID_TEXTCTRL7");
+        return Text(kResultPane);
     }
 
     bool IsHighlighted(int axis) const
     {
-        auto* field = Find(kAxisFields[axis]);
+        auto* field = Find(kAxisValueFields[axis]);
         return field->GetForegroundColour() == *wxWHITE && field->GetBackgroundColour() == *wxBLACK &&
                field->GetFont().GetWeight() == wxFONTWEIGHT_BOLD;
     }
@@ -72,7 +68,7 @@ protected:
 
 TEST_F(InputPagesTest, NumCtrlsSectionFromItsCalibration)
 {
-    SetText("ID_TEXTCTRL60", "23");
+    SetText(kInputEventIdField, "23");
     SetText(kInput.dataref, "sim/throttle");
     Choose(kInput.datarefType, 2);
     struct Case {
@@ -98,9 +94,9 @@ TEST_F(InputPagesTest, NumCtrlsSectionFromItsCalibration)
 
 TEST_F(InputPagesTest, AxesSectionFromItsCalibration)
 {
-    SetText("ID_TEXTCTRL43", "ROLL");
+    SetText(kAxisSectionField, "ROLL");
     SetText(kAxis.dataref, "sim/roll");
-    Choose("ID_CHOICE5", 3);
+    Choose(kAxisChoice, 3);
     struct Case {
         Calibration calibration;
         const char* factor;
@@ -124,7 +120,7 @@ TEST_F(InputPagesTest, AxesSectionFromItsCalibration)
 
 TEST_F(InputPagesTest, ArrayFormsCarryTheIndexAndEmptyTypeWritesOnlyRemarks)
 {
-    for (const CalibrationNames* page : {&kInput, &kAxis}) {
+    for (const PageControls* page : {&kInput, &kAxis}) {
         SCOPED_TRACE(page->add);
         Calibrate(*page, {"10", "", "0", "1", "0", false});
         SetText(page->dataref, "sim/arr");
@@ -135,10 +131,10 @@ TEST_F(InputPagesTest, ArrayFormsCarryTheIndexAndEmptyTypeWritesOnlyRemarks)
                   std::string::npos)
             << Escaped(text);
 
-        SetText("ID_TEXTCTRL2", "r");
+        SetText(kRemarksPane, "r");
         Choose(page->datarefType, 0);
         EXPECT_EQ(Escaped(Add(*page)), Escaped("####\r\n# r\r\n####\r\n"));
-        SetText("ID_TEXTCTRL2", "");
+        SetText(kRemarksPane, "");
     }
 }
 
@@ -146,7 +142,7 @@ TEST_F(InputPagesTest, FactorAndOffsetKeepAPointUnderACommaLocale)
 {
     const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
     ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr) << "scripts/setup makes this locale";
-    SetText("ID_TEXTCTRL43", "A");
+    SetText(kAxisSectionField, "A");
     Calibrate(kAxis, {"100", "", "0", "0.5", "0", false});
     const std::string text = Add(kAxis);
     std::setlocale(LC_NUMERIC, saved.c_str());
@@ -155,7 +151,7 @@ TEST_F(InputPagesTest, FactorAndOffsetKeepAPointUnderACommaLocale)
 
 TEST_F(InputPagesTest, IndexFieldFollowsTheDatarefType)
 {
-    for (const CalibrationNames* page : {&kInput, &kAxis}) {
+    for (const PageControls* page : {&kInput, &kAxis}) {
         SCOPED_TRACE(page->add);
         EXPECT_FALSE(Find(page->index)->IsEnabled());
         const struct {
@@ -175,8 +171,8 @@ TEST_F(InputPagesTest, NumCtrlsIndexFieldIsAlsoSetWhenThePagePaints)
     choice->SetSelection(3); // no selection event
     EXPECT_FALSE(Find(kInput.index)->IsEnabled());
     dialog->Show();
-    Find<wxNotebook>("ID_NOTEBOOK1")->SetSelection(1);
-    Find("ID_PANEL6")->Refresh();
+    Find<wxNotebook>(kNotebook)->SetSelection(1);
+    Find(ID_PANEL6)->Refresh();
     // until the page has painted on screen
     RunEventLoopUntil([&] { return Find(kInput.index)->IsEnabled(); });
     EXPECT_TRUE(Find(kInput.index)->IsEnabled());
@@ -184,8 +180,8 @@ TEST_F(InputPagesTest, NumCtrlsIndexFieldIsAlsoSetWhenThePagePaints)
 
 TEST_F(InputPagesTest, HasCenterEnablesOnlyItsOwnPagesCentrePair)
 {
-    for (const CalibrationNames* page : {&kInput, &kAxis}) {
-        const CalibrationNames* other = page == &kInput ? &kAxis : &kInput;
+    for (const PageControls* page : {&kInput, &kAxis}) {
+        const PageControls* other = page == &kInput ? &kAxis : &kInput;
         SCOPED_TRACE(page->add);
         EXPECT_FALSE(Find(page->deviceCenter)->IsEnabled());
         EXPECT_FALSE(Find(page->centreButton)->IsEnabled());
@@ -202,19 +198,19 @@ TEST_F(InputPagesTest, HasCenterEnablesOnlyItsOwnPagesCentrePair)
 
 TEST_F(InputPagesTest, CapturesCopyTheReadingUnchanged)
 {
-    SetText("ID_TEXTCTRL62", "837");
+    SetText(kInputCurrentValueField, "837");
     Click(kInput.maxButton);
     Click(kInput.centreButton);
-    SetText("ID_TEXTCTRL62", "");
+    SetText(kInputCurrentValueField, "");
     Click(kInput.minButton);
     EXPECT_EQ(Text(kInput.deviceMax), "837");
     EXPECT_EQ(Text(kInput.deviceCenter), "837");
     EXPECT_EQ(Text(kInput.deviceMin), "");
 
-    Choose("ID_CHOICE5", 5);
+    Choose(kAxisChoice, 5);
     Click(kAxis.maxButton);
     EXPECT_EQ(Text(kAxis.deviceMax), "12345");
-    SetText(kAxisFields[5], "abc");
+    SetText(kAxisValueFields[5], "abc");
     Click(kAxis.minButton);
     Click(kAxis.centreButton);
     EXPECT_EQ(Text(kAxis.deviceMin), "abc");
@@ -223,13 +219,13 @@ TEST_F(InputPagesTest, CapturesCopyTheReadingUnchanged)
 
 TEST_F(InputPagesTest, ChosenAxisIsHighlighted)
 {
-    EXPECT_EQ(Find<wxChoice>("ID_CHOICE5")->GetSelection(), 0);
+    EXPECT_EQ(Find<wxChoice>(kAxisChoice)->GetSelection(), 0);
     for (int axis = 0; axis < 16; ++axis)
         EXPECT_EQ(IsHighlighted(axis), axis == 0) << axis;
-    Choose("ID_CHOICE5", 5);
+    Choose(kAxisChoice, 5);
     for (int axis = 0; axis < 16; ++axis)
         EXPECT_EQ(IsHighlighted(axis), axis == 5) << axis;
     auto* dataref = Find(kAxis.dataref);
-    EXPECT_EQ(Find(kAxisFields[0])->GetForegroundColour(), dataref->GetForegroundColour());
-    EXPECT_EQ(Find(kAxisFields[0])->GetBackgroundColour(), dataref->GetBackgroundColour());
+    EXPECT_EQ(Find(kAxisValueFields[0])->GetForegroundColour(), dataref->GetForegroundColour());
+    EXPECT_EQ(Find(kAxisValueFields[0])->GetBackgroundColour(), dataref->GetBackgroundColour());
 }

@@ -11,9 +11,9 @@ class RemarksTest : public DialogTest {
 protected:
     void AddButtonCommand() const
     {
-        SetText("ID_TEXTCTRL10", "12");
-        SetText("ID_TEXTCTRL1", "sim/beacon");
-        Click("ID_BUTTON5");
+        SetText(kEventIdField, "12");
+        SetText(kControlNameField, "sim/beacon");
+        Click(kAddControlSectionButton);
     }
 };
 
@@ -35,40 +35,40 @@ TEST_F(RemarksTest, BlockFollowsTheLongestRemarkLine)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Escaped(c.remarks));
-        SetText("ID_TEXTCTRL7", "");
-        SetText("ID_TEXTCTRL2", c.remarks);
+        SetText(kResultPane, "");
+        SetText(kRemarksPane, c.remarks);
         AddButtonCommand();
-        EXPECT_EQ(Escaped(Text("ID_TEXTCTRL7")), Escaped(c.block + kButtonCommand));
-        EXPECT_EQ(Text("ID_TEXTCTRL2"), c.remarks); // the remarks stay as typed
+        EXPECT_EQ(Escaped(Text(kResultPane)), Escaped(c.block + kButtonCommand));
+        EXPECT_EQ(Text(kRemarksPane), c.remarks); // the remarks stay as typed
     }
 }
 
 TEST_F(RemarksTest, SectionsAppendAfterWhatTheUserTyped)
 {
-    SetText("ID_TEXTCTRL2", "x");
+    SetText(kRemarksPane, "x");
     const std::string block = "####\r\n# x\r\n####\r\n";
     AddButtonCommand();
-    Find<wxTextCtrl>("ID_TEXTCTRL7")->AppendText("my note\n");
+    Find<wxTextCtrl>(kResultPane)->AppendText("my note\n");
     AddButtonCommand();
-    EXPECT_EQ(Escaped(Text("ID_TEXTCTRL7")),
+    EXPECT_EQ(Escaped(Text(kResultPane)),
               Escaped(block + kButtonCommand + "my note\n" + block + kButtonCommand));
 }
 
 TEST_F(RemarksTest, TextsPassThroughTheUsersCharacterSet)
 {
     const std::string saved = std::setlocale(LC_CTYPE, nullptr);
-    SetText("ID_TEXTCTRL2", "");
-    SetText("ID_TEXTCTRL10", "1");
-    SetText("ID_TEXTCTRL1", "sim/H\xc3\xb6he");
+    SetText(kRemarksPane, "");
+    SetText(kEventIdField, "1");
+    SetText(kControlNameField, "sim/H\xc3\xb6he");
 
     ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
-    Click("ID_BUTTON5");
-    EXPECT_EQ(Text("ID_TEXTCTRL7"), "[Key0001]\r\nmode: command\r\ncommand: sim/H\xc3\xb6he\r\n\r\n");
+    Click(kAddControlSectionButton);
+    EXPECT_EQ(Text(kResultPane), "[Key0001]\r\nmode: command\r\ncommand: sim/H\xc3\xb6he\r\n\r\n");
 
     // A text the character set cannot hold counts as empty.
-    SetText("ID_TEXTCTRL7", "");
+    SetText(kResultPane, "");
     std::setlocale(LC_CTYPE, "C");
-    Click("ID_BUTTON5");
+    Click(kAddControlSectionButton);
     std::setlocale(LC_CTYPE, saved.c_str());
-    EXPECT_EQ(Text("ID_TEXTCTRL7"), "[Key0001]\r\nmode: command\r\ncommand: \r\n\r\n");
+    EXPECT_EQ(Text(kResultPane), "[Key0001]\r\nmode: command\r\ncommand: \r\n\r\n");
 }

@@ -12,65 +12,65 @@
 namespace {
 
 struct ControlState {
-    const char* name;
+    ControlId id;
     bool enabled;
 };
 
 const ControlState kDeviceBar[] = {
-    {"ID_BUTTON1", true},    // Open
-    {"ID_BUTTON4", true},    // Refresh list
-    {"ID_COMBOBOX1", true},  // port box
-    {"ID_BUTTON22", true},   // Start
-    {"ID_BUTTON23", true},   // Stop
-    {"ID_TEXTCTRL47", true}, // UDP port
-    {"ID_BUTTON9", true},    // Console ON/OFF
-    {"ID_BUTTON3", true},    // Quit
-    {"ID_BUTTON2", false},   // Close
-    {"ID_BUTTON8", false},   // Reset (Arduino)
-    {"ID_COMBOBOX2", false}, // Baudrate
-    {"ID_CHECKBOX2", false}, // Inputs only
+    {kOpenButton, true},
+    {kRefreshListButton, true},
+    {kPortBox, true},
+    {kUdpStartButton, true},
+    {kUdpStopButton, true},
+    {kUdpPortField, true},
+    {kConsoleButton, true},
+    {kQuitButton, true},
+    {kCloseButton, false},
+    {kResetButton, false},
+    {kBaudBox, false},
+    {kInputsOnlyBox, false},
 };
 
 struct Label {
-    const char* name;
+    ControlId id;
     const char* text;
     bool bold;
 };
 
 const Label kLabels[] = {
-    {"ID_STATICTEXT6", "Remarks", false},
-    {"ID_STATICTEXT12", "Result section for ini file", false},
-    {"ID_STATICTEXT70", "Numeric\nmemory size", false},
-    {"ID_STATICTEXT71", "Discrete\nmemory size", false},
-    {"ID_STATICTEXT1", "Device", true},
-    {"ID_STATICTEXT2", "Disconnected", true},
-    {"ID_STATICTEXT24", "Serial port", true},
-    {"ID_STATICTEXT51", "Baudrate", false},
-    {"ID_STATICTEXT55", "UDP server", true},
-    {"ID_STATICTEXT32", "UDP port", false},
-    {"ID_STATICTEXT30", "Console", true},
-    {"ID_BUTTON24", "ClearAll", false},
-    {"ID_BUTTON4", "Refresh list", false},
-    {"ID_BUTTON1", "Open", false},
-    {"ID_BUTTON8", "Reset (Arduino)", false},
-    {"ID_BUTTON2", "Close", false},
-    {"ID_BUTTON22", "Start", false},
-    {"ID_BUTTON23", "Stop", false},
-    {"ID_BUTTON9", "Console ON/OFF", false},
-    {"ID_CHECKBOX2", "Inputs only", false},
-    {"ID_BUTTON3", "Quit", false},
+    {kRemarksLabel, "Remarks", false},
+    {kResultLabel, "Result section for ini file", false},
+    {kNumericSizeLabel, "Numeric\nmemory size", false},
+    {kDiscreteSizeLabel, "Discrete\nmemory size", false},
+    {kDeviceHeading, "Device", true},
+    {kStatusLabel, "Disconnected", true},
+    {kSerialPortHeading, "Serial port", true},
+    {kBaudrateLabel, "Baudrate", false},
+    {kUdpServerHeading, "UDP server", true},
+    {kUdpPortLabel, "UDP port", false},
+    {kConsoleHeading, "Console", true},
+    {kClearAllButton, "ClearAll", false},
+    {kRefreshListButton, "Refresh list", false},
+    {kOpenButton, "Open", false},
+    {kResetButton, "Reset (Arduino)", false},
+    {kCloseButton, "Close", false},
+    {kUdpStartButton, "Start", false},
+    {kUdpStopButton, "Stop", false},
+    {kConsoleButton, "Console ON/OFF", false},
+    {kInputsOnlyBox, "Inputs only", false},
+    {kQuitButton, "Quit", false},
 };
 
 struct Box {
-    const char* name;
+    ControlId id;
     std::vector<std::string> items;
     const char* text;
 };
 
 const Box kBoxes[] = {
-    {"ID_COMBOBOX3", {"128", "48", "96", "144", "192", "240", "288", "336", "384"}, "128"},
-    {"ID_COMBOBOX4", {"64", "128", "256", "384", "512", "640", "768", "896", "1024"}, "64"},
-    {"ID_COMBOBOX2", {"9600", "19200", "38400", "57600", "115200"}, "115200"},
+    {kNumericSizeBox, {"128", "48", "96", "144", "192", "240", "288", "336", "384"}, "128"},
+    {kDiscreteSizeBox, {"64", "128", "256", "384", "512", "640", "768", "896", "1024"}, "64"},
+    {kBaudBox, {"9600", "19200", "38400", "57600", "115200"}, "115200"},
 };
 
 std::vector<std::string> ItemsOf(const wxItemContainer& box)
@@ -86,29 +86,29 @@ std::vector<std::string> ItemsOf(const wxItemContainer& box)
 TEST_F(DialogTest, TitleStatusAndPanesAtStart)
 {
     EXPECT_EQ(dialog->GetTitle().utf8_string(), "Config helper 0.3.2 - extended IO edition");
-    auto* status = Find<wxStaticText>("ID_STATICTEXT2");
+    auto* status = Find<wxStaticText>(kStatusLabel);
     EXPECT_EQ(status->GetForegroundColour(), wxColour(128, 128, 0));
-    EXPECT_EQ(Text("ID_TEXTCTRL2"), "Some comment (remove all to omit comments)");
-    EXPECT_EQ(Text("ID_TEXTCTRL7"), "");
-    EXPECT_EQ(Text("ID_TEXTCTRL22"), "");
-    EXPECT_EQ(Text("ID_TEXTCTRL47"), "12345");
-    EXPECT_EQ(Text("ID_COMBOBOX1"), "Select port"); // nothing remembered yet
-    EXPECT_FALSE(Find<wxCheckBox>("ID_CHECKBOX2")->GetValue());
+    EXPECT_EQ(Text(kRemarksPane), "Some comment (remove all to omit comments)");
+    EXPECT_EQ(Text(kResultPane), "");
+    EXPECT_EQ(Text(kDeviceField), "");
+    EXPECT_EQ(Text(kUdpPortField), "12345");
+    EXPECT_EQ(Text(kPortBox), "Select port"); // nothing remembered yet
+    EXPECT_FALSE(Find<wxCheckBox>(kInputsOnlyBox)->GetValue());
 }
 
 TEST_F(DialogTest, DeviceBarEnabledStatesAtStart)
 {
     for (const auto& control : kDeviceBar) {
-        SCOPED_TRACE(control.name);
-        EXPECT_EQ(Find(control.name)->IsEnabled(), control.enabled);
+        SCOPED_TRACE(NameOf(control.id));
+        EXPECT_EQ(Find(control.id)->IsEnabled(), control.enabled);
     }
 }
 
 TEST_F(DialogTest, LabelsAndFontsAsLaidOut)
 {
     for (const auto& label : kLabels) {
-        SCOPED_TRACE(label.name);
-        wxWindow* control = Find(label.name);
+        SCOPED_TRACE(NameOf(label.id));
+        wxWindow* control = Find(label.id);
         EXPECT_EQ(Escaped(control->GetLabel().utf8_string()), Escaped(label.text));
         EXPECT_EQ(control->GetFont().GetWeight() == wxFONTWEIGHT_BOLD, label.bold);
     }
@@ -117,8 +117,8 @@ TEST_F(DialogTest, LabelsAndFontsAsLaidOut)
 TEST_F(DialogTest, SizeAndBaudBoxesListTheirItems)
 {
     for (const auto& box : kBoxes) {
-        SCOPED_TRACE(box.name);
-        auto* combo = Find<wxComboBox>(box.name);
+        SCOPED_TRACE(NameOf(box.id));
+        auto* combo = Find<wxComboBox>(box.id);
         EXPECT_EQ(ItemsOf(*combo), box.items);
         EXPECT_EQ(combo->GetValue().utf8_string(), box.text);
     }
@@ -126,14 +126,14 @@ TEST_F(DialogTest, SizeAndBaudBoxesListTheirItems)
 
 TEST_F(DialogTest, NotebookHasSixPagesWithTheFirstInFront)
 {
-    auto* notebook = Find<wxNotebook>("ID_NOTEBOOK1");
+    auto* notebook = Find<wxNotebook>(kNotebook);
     const std::vector<std::string> expected = {"DiscrCtrls", "NumCtrls",      "Indication",
                                                "Axes",       "AlphNum Indic", "Discrete Indic"};
-    const char* panels[] = {"ID_PANEL1", "ID_PANEL6", "ID_PANEL2", "ID_PANEL3", "ID_PANEL4", "ID_PANEL5"};
+    const ControlId panels[] = {ID_PANEL1, ID_PANEL6, ID_PANEL2, ID_PANEL3, ID_PANEL4, ID_PANEL5};
     ASSERT_EQ(notebook->GetPageCount(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(notebook->GetPageText(i).utf8_string(), expected[i]);
-        EXPECT_EQ(notebook->GetPage(i)->GetName(), panels[i]);
+        EXPECT_EQ(notebook->GetPage(i)->GetName(), NameOf(panels[i]));
     }
     EXPECT_EQ(notebook->GetSelection(), 0);
 }

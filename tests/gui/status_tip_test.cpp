@@ -24,16 +24,16 @@ protected:
 
     void OpenPort(const std::string& path) const
     {
-        SetText("ID_COMBOBOX1", path);
+        SetText(kPortBox, path);
         const OutputCapture quiet;
-        Click("ID_BUTTON1");
+        Click(kOpenButton);
     }
 
-    std::string Tip() const { return Find("ID_STATICTEXT2")->GetToolTipText().utf8_string(); }
+    std::string Tip() const { return Find(kStatusLabel)->GetToolTipText().utf8_string(); }
 
     std::string Description() const
     {
-        const char* text = atk_object_get_description(gtk_widget_get_accessible(Find("ID_STATICTEXT2")->GetHandle()));
+        const char* text = atk_object_get_description(gtk_widget_get_accessible(Find(kStatusLabel)->GetHandle()));
         return text ? text : "";
     }
 
@@ -49,12 +49,12 @@ protected:
     {
         const auto deadline = std::chrono::steady_clock::now() + 30s;
         int ticks = 0;
-        while (Text("ID_STATICTEXT2") != state && std::chrono::steady_clock::now() < deadline) {
+        while (Text(kStatusLabel) != state && std::chrono::steady_clock::now() < deadline) {
             Tick();
             if (++ticks > 2000)
                 RunEventLoop(20);
         }
-        ASSERT_EQ(Text("ID_STATICTEXT2"), state);
+        ASSERT_EQ(Text(kStatusLabel), state);
     }
 };
 
@@ -63,7 +63,7 @@ TEST_F(StatusTipTest, FailedOpenTellsWhyAndTheLabelStillSaysDisconnected)
     ExpectTip("");
     const std::string path = "/dev/ttyUSB-not-there-7";
     OpenPort(path);
-    EXPECT_TRUE(Find("ID_BUTTON1")->IsEnabled());
+    EXPECT_TRUE(Find(kOpenButton)->IsEnabled());
     ExpectStatus("Disconnected", wxColour(128, 128, 0));
     ExpectTip("Could not open " + path + ": No such file or directory");
 }
@@ -72,13 +72,13 @@ TEST_F(StatusTipTest, BoardThatStopsTakingBytesTellsHowLongAndConnectedClearsIt)
 {
     // A board that reads nothing: the line fills, the frame stalls.
     PseudoBoard board;
-    SetText("ID_COMBOBOX3", "8"); // small frames keep the write time-out short
-    SetText("ID_COMBOBOX4", "0");
-    Find<wxNotebook>("ID_NOTEBOOK1")->SetSelection(2);
+    SetText(kNumericSizeBox, "8"); // small frames keep the write time-out short
+    SetText(kDiscreteSizeBox, "0");
+    Find<wxNotebook>(kNotebook)->SetSelection(2);
     const std::string missing = "/dev/ttyUSB-not-there-8";
     OpenPort(missing);
     OpenPort(board.SlavePath());
-    ASSERT_FALSE(Find("ID_BUTTON1")->IsEnabled());
+    ASSERT_FALSE(Find(kOpenButton)->IsEnabled());
     ExpectTip("Could not open " + missing + ": No such file or directory"); // until the board answers
 
     {
@@ -98,14 +98,14 @@ TEST_F(StatusTipTest, BoardThatStopsTakingBytesTellsHowLongAndConnectedClearsIt)
     RunEventLoop(30);
     ExpectStatus("Connected", wxColour(0, 176, 0));
     ExpectTip("");
-    Click("ID_BUTTON2");
+    Click(kCloseButton);
 }
 
 TEST_F(StatusTipTest, UnpluggedBoardTellsThePortFailed)
 {
     auto board = std::make_unique<PseudoBoard>();
     OpenPort(board->SlavePath());
-    ASSERT_FALSE(Find("ID_BUTTON1")->IsEnabled());
+    ASSERT_FALSE(Find(kOpenButton)->IsEnabled());
     const std::string path = board->SlavePath();
     board->Unplug();
     {
@@ -113,7 +113,7 @@ TEST_F(StatusTipTest, UnpluggedBoardTellsThePortFailed)
         TickUntil("Comm.Error");
     }
     ExpectTip("Could not write to " + path + ": Input/output error");
-    Click("ID_BUTTON2");
+    Click(kCloseButton);
     ExpectStatus("Disconnected", wxColour(128, 128, 0));
     ExpectTip("Could not write to " + path + ": Input/output error"); // the last failure
 }

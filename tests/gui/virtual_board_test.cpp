@@ -105,35 +105,35 @@ TEST_F(VirtualBoardTest, OpenIdentifyMonitorAndDriveTheBoard)
 {
     VirtualBoard board;
     ASSERT_FALSE(board.port.empty());
-    SetText("ID_TEXTCTRL14", "0");
-    SetText("ID_TEXTCTRL15", "0");
-    SetText("ID_TEXTCTRL16", "8");
-    SetText("ID_TEXTCTRL12", "12345678");
+    SetText(kUnitField, "0");
+    SetText(kPositionField, "0");
+    SetText(kLengthField, "8");
+    SetText(kTestDataField, "12345678");
 
-    SetText("ID_COMBOBOX1", board.port);
-    Click("ID_BUTTON1");
-    ASSERT_FALSE(Find("ID_BUTTON1")->IsEnabled());
+    SetText(kPortBox, board.port);
+    Click(kOpenButton);
+    ASSERT_FALSE(Find(kOpenButton)->IsEnabled());
 
     // The first detect request comes after the reset second; the board answers.
     EXPECT_EQ(board.WaitForLine("detect", 5000), "detect ||");
-    RunEventLoopUntil([&] { return Text("ID_TEXTCTRL22") == "7"; });
-    EXPECT_EQ(Text("ID_TEXTCTRL22"), "7");
-    EXPECT_EQ(Text("ID_STATICTEXT2"), "Connected");
+    RunEventLoopUntil([&] { return Text(kDeviceField) == "7"; });
+    EXPECT_EQ(Text(kDeviceField), "7");
+    EXPECT_EQ(Text(kStatusLabel), "Connected");
 
     board.Type("1A3");
-    RunEventLoopUntil([&] { return Text("ID_TEXTCTRL10") == "163"; });
-    EXPECT_EQ(Text("ID_TEXTCTRL10"), "163");
-    EXPECT_EQ(Text("ID_TEXTCTRL25"), "{1A3}");
+    RunEventLoopUntil([&] { return Text(kEventIdField) == "163"; });
+    EXPECT_EQ(Text(kEventIdField), "163");
+    EXPECT_EQ(Text(kEventBodyField), "{1A3}");
 
-    Find<wxNotebook>("ID_NOTEBOOK1")->SetSelection(2);
+    Find<wxNotebook>(kNotebook)->SetSelection(2);
     EXPECT_EQ(board.WaitForLine("numeric", 5000), "numeric |12345678" + std::string(120, ' ') + "|");
     EXPECT_EQ(board.WaitForLine("discrete", 5000), "discrete |" + std::string(64, '0') + "|");
 
     // The board goes silent: the dialog says so.
     board.Type("silent");
-    RunEventLoopUntil([&] { return Text("ID_STATICTEXT2") == "Disconnected"; });
-    EXPECT_EQ(Text("ID_STATICTEXT2"), "Disconnected");
-    Click("ID_BUTTON2");
+    RunEventLoopUntil([&] { return Text(kStatusLabel) == "Disconnected"; });
+    EXPECT_EQ(Text(kStatusLabel), "Disconnected");
+    Click(kCloseButton);
 }
 
 // The board reads frames by their heads and its memory sizes: the largest
@@ -142,17 +142,17 @@ TEST_F(VirtualBoardTest, EverySizeAndEveryByteOfTestDataShowsAsSent)
 {
     VirtualBoard board({"--numeric", "384", "--discrete", "1024"});
     ASSERT_FALSE(board.port.empty());
-    SetText("ID_COMBOBOX3", "384");
-    SetText("ID_COMBOBOX4", "1024");
-    SetText("ID_TEXTCTRL14", "47");
-    SetText("ID_TEXTCTRL15", "0");
-    SetText("ID_TEXTCTRL16", "8");
-    SetText("ID_TEXTCTRL12", "{!}}{!{!");
-    SetText("ID_COMBOBOX1", board.port);
-    Click("ID_BUTTON1");
-    ASSERT_FALSE(Find("ID_BUTTON1")->IsEnabled());
-    Find<wxNotebook>("ID_NOTEBOOK1")->SetSelection(2);
+    SetText(kNumericSizeBox, "384");
+    SetText(kDiscreteSizeBox, "1024");
+    SetText(kUnitField, "47");
+    SetText(kPositionField, "0");
+    SetText(kLengthField, "8");
+    SetText(kTestDataField, "{!}}{!{!");
+    SetText(kPortBox, board.port);
+    Click(kOpenButton);
+    ASSERT_FALSE(Find(kOpenButton)->IsEnabled());
+    Find<wxNotebook>(kNotebook)->SetSelection(2);
     EXPECT_EQ(board.WaitForLine("numeric", 3000), "numeric |" + std::string(376, ' ') + "{!}}{!{!|");
     EXPECT_EQ(board.WaitForLine("discrete", 1000), "discrete |" + std::string(1024, '0') + "|");
-    Click("ID_BUTTON2");
+    Click(kCloseButton);
 }
