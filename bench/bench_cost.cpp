@@ -11,7 +11,7 @@
 //                               it reports its event monitor fields on
 //                               standard error.
 
-#include "capture.h"
+#include "pseudo_board.h"
 #include "event_stream.h"
 #include "x11_window.h"
 

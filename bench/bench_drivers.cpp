@@ -5,7 +5,8 @@
 // measured on the real clock. Prints the same rows as bench_link.
 
 #include "app/control_roles.h"
-#include "capture.h"
+#include "output_capture.h"
+#include "pseudo_board.h"
 #include "dialog_access.h"
 #include "driver_model.h"
 #include "frame_reader.h"

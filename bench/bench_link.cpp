@@ -3,7 +3,8 @@
 // goal, pass. Each figure is the median of several runs.
 
 #include "app/control_roles.h"
-#include "capture.h"
+#include "output_capture.h"
+#include "pseudo_board.h"
 #include "dialog_access.h"
 #include "event_stream.h"
 #include "x11_window.h"

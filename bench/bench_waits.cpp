@@ -3,7 +3,9 @@
 // per figure: metric, value, goal, pass. Each figure is the worst of several
 // runs, since one slow call is what a user would feel.
 
-#include "capture.h"
+#include "output_capture.h"
+#include "pseudo_board.h"
+#include "udp_port_probe.h"
 #include "link/serial.h"
 #include "link/udp_server.h"
 

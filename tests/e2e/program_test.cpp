@@ -1,6 +1,6 @@
 // The real program as a user starts and closes it.
 
-#include "capture.h"
+#include "pseudo_board.h"
 #include "x11_window.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,8 @@
 // Open, Close, Reset (Arduino), Quit, the port list and the settings.
 
 #include "dialog_fixture.h"
+#include "output_capture.h"
+#include "pseudo_board.h"
 #include "recording_terminal.h"
 
 #include <cstdlib>

@@ -2,6 +2,7 @@
 // control type and dataref type.
 
 #include "dialog_fixture.h"
+#include "output_capture.h"
 
 #include <set>
 #include <vector>

@@ -1,6 +1,7 @@
 // The UDP server controls and the debug console button.
 
 #include "dialog_fixture.h"
+#include "udp_port_probe.h"
 #include "x11_window.h"
 
 #include <arpa/inet.h>

@@ -5,7 +5,6 @@
 #include "app/control_roles.h"
 #include "app/dialog.h"
 #include "exchange/incoming.h"
-#include "capture.h"
 #include "dialog_access.h"
 
 #include <gtest/gtest.h>

@@ -4,6 +4,8 @@
 // has it, a board that stops reading is reported, and closing never waits.
 
 #include "dialog_fixture.h"
+#include "output_capture.h"
+#include "pseudo_board.h"
 #include "driver_model.h"
 #include "frame_reader.h"
 

@@ -2,6 +2,8 @@
 // their console lines, and what the link timer sends to a pseudo-terminal.
 
 #include "dialog_fixture.h"
+#include "output_capture.h"
+#include "pseudo_board.h"
 #include "recording_terminal.h"
 
 #include <wx/notebook.h>

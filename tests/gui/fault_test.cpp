@@ -2,6 +2,9 @@
 // nothing hangs, nothing crashes.
 
 #include "dialog_fixture.h"
+#include "output_capture.h"
+#include "pseudo_board.h"
+#include "udp_port_probe.h"
 #include "app/thread_start.h"
 #include "x11_window.h"
 

@@ -2,6 +2,8 @@
 // description: why the link failed last, until the board answers again.
 
 #include "dialog_fixture.h"
+#include "output_capture.h"
+#include "pseudo_board.h"
 
 #include <wx/notebook.h>
 

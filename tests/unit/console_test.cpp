@@ -1,7 +1,6 @@
 // The bytes the debug console shows, with a stand-in for the terminal
 // program that copies everything it is shown into a file.
 
-#include "capture.h"
 #include "recording_terminal.h"
 #include "console/debug_console.h"
 #include "console/log.h"

@@ -1,6 +1,6 @@
 // Line settings, port discovery and the UDP server, without any window.
 
-#include "capture.h"
+#include "udp_port_probe.h"
 #include "link/line_settings.h"
 #include "link/port_list.h"
 #include "link/udp_server.h"

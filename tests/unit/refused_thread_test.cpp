@@ -2,7 +2,9 @@
 // place that starts one carries on without it.
 
 #include "app/thread_start.h"
-#include "capture.h"
+#include "output_capture.h"
+#include "pseudo_board.h"
+#include "udp_port_probe.h"
 #include "recording_terminal.h"
 #include "console/debug_console.h"
 #include "console/log.h"

@@ -1,6 +1,7 @@
 // The serial link against a pseudo-terminal standing in for the board.
 
-#include "capture.h"
+#include "output_capture.h"
+#include "pseudo_board.h"
 #include "driver_model.h"
 #include "link/serial.h"
 #include "link/serial_rate.h"

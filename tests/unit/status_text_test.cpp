@@ -3,7 +3,7 @@
 // field takes from its label.
 
 #include "app/spoken_name.h"
-#include "capture.h"
+#include "output_capture.h"
 #include "link/link_failure.h"
 #include "link/serial.h"
 
