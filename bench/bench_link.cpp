@@ -98,7 +98,7 @@ struct OpenLink {
         Click(*dialog, "ID_BUTTON2");
         dialog.reset();
     }
-    void ShowPage(int page) const { Control<wxNotebook>(*dialog, "ID_NOTEBOOK1")->SetSelection(static_cast<size_t>(page)); }
+    void ShowPage(Page page) const { Control<wxNotebook>(*dialog, "ID_NOTEBOOK1")->SetSelection(IndexOf(page)); }
 
     PseudoBoard board;
     std::unique_ptr<loggerDialog> dialog;
@@ -252,7 +252,7 @@ std::pair<double, bool> TickTimeWhileBoardReads(int bytesPerSecond)
     DialogInspector::LinkTimer(*link.dialog).Stop();
     Control<wxComboBox>(*link.dialog, "ID_COMBOBOX3")->SetValue("384");
     Control<wxComboBox>(*link.dialog, "ID_COMBOBOX4")->SetValue("1024");
-    link.ShowPage(2);
+    link.ShowPage(Page::Indication);
     std::atomic<bool> done{false};
     std::string received;
     std::thread reader([&] {

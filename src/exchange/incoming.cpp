@@ -88,7 +88,7 @@ void loggerDialog::OnDeviceMessage(const IncomingItem& item, MonitorWrites& writ
             LogLine("%s", DetectResponseLine(m).c_str());
             SetConsoleColour(7);
         }
-    } else if (selectedPage == 0 && m.kind != 10) {
+    } else if (selectedPage == Page::DiscrCtrls && m.kind != 10) {
         SetConsoleColour(14);
         LogLine("%s", ControlEventLine(m).c_str());
         SetConsoleColour(7);
@@ -100,7 +100,7 @@ void loggerDialog::OnDeviceMessage(const IncomingItem& item, MonitorWrites& writ
 void loggerDialog::ShowMonitorWrites(const MonitorWrites& writes)
 {
     if (writes.heard)
-        ShowLinkState("Connected", wxColour(0, 176, 0));
+        ShowLinkState(LinkState::Connected);
     if (writes.device >= 0)
         deviceField->SetValue(wxString::Format("%d", writes.device));
     if (writes.eventId >= 0) {

@@ -61,9 +61,9 @@ void loggerDialog::OnLinkTimer(wxTimerEvent&)
             EchoDetectRequest(); // only once the port has the request
     }
     if (failed) {
-        ShowLinkState("Comm.Error", wxColour(255, 0, 0), serial.LastFailure());
+        ShowLinkState(LinkState::CommError, serial.LastFailure());
         return; // a tick that could not write is not counted as silence
     }
     if (linkWatchdog < INT_MAX && ++linkWatchdog == 20)
-        ShowLinkState("Disconnected", wxColour(128, 128, 0));
+        ShowLinkState(LinkState::Disconnected);
 }

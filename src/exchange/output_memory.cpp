@@ -67,7 +67,7 @@ void OutputMemory::CopyTestData(int type, int unit, int position, int length, st
     }
 }
 
-TickPlan LinkSchedule::NextTick(int selectedPage)
+TickPlan LinkSchedule::NextTick(Page selectedPage)
 {
     TickPlan plan;
     if (startCountdown == 0)
@@ -82,7 +82,7 @@ TickPlan LinkSchedule::NextTick(int selectedPage)
         plan.detectRequest = true;
         return plan;
     }
-    plan.numericFrame = selectedPage == kIndicationPage || selectedPage == kAxesPage;
-    plan.discreteFrame = selectedPage == kIndicationPage;
+    plan.numericFrame = selectedPage == Page::Indication || selectedPage == Page::Axes;
+    plan.discreteFrame = selectedPage == Page::Indication;
     return plan;
 }

@@ -4,6 +4,8 @@
 // lamp). Each lives behind its 4-byte frame head, so a frame goes out
 // straight from its buffer; and the link timer's schedule of what to send.
 
+#include "app/page.h"
+
 #include <array>
 #include <string_view>
 
@@ -76,13 +78,10 @@ struct TickPlan {
 // Axes, is in front) and a detect request on the tenth.
 class LinkSchedule {
 public:
-    static constexpr int kIndicationPage = 2;
-    static constexpr int kAxesPage = 3;
-
     void Start() { startCountdown = 50; }
     void Stop() { startCountdown = 0; }
     bool Started() const { return startCountdown != 0; }
-    TickPlan NextTick(int selectedPage);
+    TickPlan NextTick(Page selectedPage);
 
 private:
     int startCountdown = 0;

@@ -55,7 +55,6 @@ protected:
 
 const Enabled kClosed = {true, false, false, true, false, true, true};
 const Enabled kOpen = {false, true, true, false, false, true, true};
-const wxColour kOlive(128, 128, 0);
 
 } // namespace
 
@@ -67,12 +66,12 @@ TEST_F(ConnectionTest, OpenAndCloseMoveTheControlsAndLogTheirLines)
     SetText("ID_COMBOBOX1", board.SlavePath());
     const std::string opened = CaptureOutput([this] { Click("ID_BUTTON1"); });
     ExpectStates(kOpen);
-    ExpectStatus("Disconnected", kOlive);
+    ExpectStatus(LinkState::Disconnected);
     EXPECT_NE(opened.find("Port " + board.SlavePath() + " opened at 115200\n"), std::string::npos) << opened;
 
     const std::string closed = CaptureOutput([this] { Click("ID_BUTTON2"); });
     ExpectStates(kClosed);
-    ExpectStatus("Disconnected", kOlive);
+    ExpectStatus(LinkState::Disconnected);
     EXPECT_NE(closed.find("Serial::ReadingThread(): Finished\n"), std::string::npos) << closed;
     const std::string line = "Port " + board.SlavePath() + " closed\n";
     EXPECT_EQ(closed.substr(closed.size() - std::min(closed.size(), line.size())), line);
@@ -87,7 +86,7 @@ TEST_F(ConnectionTest, FailedOpenChangesNothingAndSaysSo)
                    "Serial::Open(): reason: No such file or directory\n"
                    "Could not open port Select port\n");
     ExpectStates(kClosed);
-    ExpectStatus("Disconnected", kOlive);
+    ExpectStatus(LinkState::Disconnected);
     Restart();
     EXPECT_EQ(Text("ID_COMBOBOX1"), "Select port"); // a port that never opened is not remembered
 }
@@ -175,7 +174,7 @@ TEST_F(ConnectionTest, ResetPulsesDtrForHalfASecond)
     EXPECT_EQ(capture.Text(), "DTR off result: 0\nDTR on result: 0\n");
     EXPECT_FALSE(pulse.IsRunning());
     ExpectStates(kOpen);
-    ExpectStatus("Disconnected", kOlive);
+    ExpectStatus(LinkState::Disconnected);
 }
 
 TEST_F(ConnectionTest, QuitClosesAnOpenPortAndSavesOnlyThen)

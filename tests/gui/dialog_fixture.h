@@ -51,8 +51,8 @@ protected:
     // One tick of the link timer, handled at once (tests that tick by hand
     // stop the real timer first).
     void Tick() const;
-    // The status label's text and colour.
-    void ExpectStatus(const char* text, const wxColour& colour) const;
+    // The status label shows the state's text in the state's colour.
+    void ExpectStatus(LinkState state) const;
 
     std::unique_ptr<loggerDialog> dialog;
 };

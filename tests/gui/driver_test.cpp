@@ -194,7 +194,7 @@ TEST_F(DriverTest, BoardThatStopsTakingBytesIsReportedAndNothingWaitsAtClose)
             int ticks = 0;
             while (Text("ID_STATICTEXT2") != "Comm.Error" && ticks++ < limit)
                 TickOn(model, run);
-            ExpectStatus("Comm.Error", wxColour(255, 0, 0));
+            ExpectStatus(LinkState::CommError);
             // Reading again: what waited goes on, and every frame is whole.
             model.StopTaking(false);
             for (int i = 0; i < 3 * kTicksPerSecond; ++i)

@@ -86,8 +86,7 @@ std::vector<std::string> ItemsOf(const wxItemContainer& box)
 TEST_F(DialogTest, TitleStatusAndPanesAtStart)
 {
     EXPECT_EQ(dialog->GetTitle().utf8_string(), "Config helper 0.3.2 - extended IO edition");
-    auto* status = Find<wxStaticText>("ID_STATICTEXT2");
-    EXPECT_EQ(status->GetForegroundColour(), wxColour(128, 128, 0));
+    ExpectStatus(LinkState::Disconnected);
     EXPECT_EQ(Text("ID_TEXTCTRL2"), "Some comment (remove all to omit comments)");
     EXPECT_EQ(Text("ID_TEXTCTRL7"), "");
     EXPECT_EQ(Text("ID_TEXTCTRL22"), "");

@@ -64,7 +64,7 @@ TEST_F(StatusTipTest, FailedOpenTellsWhyAndTheLabelStillSaysDisconnected)
     const std::string path = "/dev/ttyUSB-not-there-7";
     OpenPort(path);
     EXPECT_TRUE(Find("ID_BUTTON1")->IsEnabled());
-    ExpectStatus("Disconnected", wxColour(128, 128, 0));
+    ExpectStatus(LinkState::Disconnected);
     ExpectTip("Could not open " + path + ": No such file or directory");
 }
 
@@ -96,7 +96,7 @@ TEST_F(StatusTipTest, BoardThatStopsTakingBytesTellsHowLongAndConnectedClearsIt)
     const std::string answer = "{F01}";
     SerialReceiveCallback(answer.data(), static_cast<int>(answer.size()));
     RunEventLoop(30);
-    ExpectStatus("Connected", wxColour(0, 176, 0));
+    ExpectStatus(LinkState::Connected);
     ExpectTip("");
     Click("ID_BUTTON2");
 }
@@ -114,7 +114,7 @@ TEST_F(StatusTipTest, UnpluggedBoardTellsThePortFailed)
     }
     ExpectTip("Could not write to " + path + ": Input/output error");
     Click("ID_BUTTON2");
-    ExpectStatus("Disconnected", wxColour(128, 128, 0));
+    ExpectStatus(LinkState::Disconnected);
     ExpectTip("Could not write to " + path + ": Input/output error"); // the last failure
 }
 
