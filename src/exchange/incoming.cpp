@@ -84,14 +84,14 @@ void loggerDialog::OnDeviceMessage(const IncomingItem& item, MonitorWrites& writ
     if (m.kind == 15) {
         writes.device = m.eventId;
         if (!inputsOnly) {
-            SetConsoleColour(13);
+            SetConsoleColour(ConsoleColour::DetectResponse);
             LogLine("%s", DetectResponseLine(m).c_str());
-            SetConsoleColour(7);
+            SetConsoleColour(ConsoleColour::Normal);
         }
     } else if (selectedPage == Page::DiscrCtrls && m.kind != 10) {
-        SetConsoleColour(14);
+        SetConsoleColour(ConsoleColour::ControlEvent);
         LogLine("%s", ControlEventLine(m).c_str());
-        SetConsoleColour(7);
+        SetConsoleColour(ConsoleColour::Normal);
         writes.eventId = m.eventId;
         writes.eventBody = LastEventText(m);
     }

@@ -22,9 +22,9 @@ int Send(OutputKind kind, OutputMemory& memory, Serial& serial, int numericSize,
 
 void EchoDetectRequest()
 {
-    SetConsoleColour(11);
+    SetConsoleColour(ConsoleColour::DetectEcho);
     LogLine("{DET}\n");
-    SetConsoleColour(15);
+    SetConsoleColour(ConsoleColour::AfterDetectEcho);
 }
 
 } // namespace

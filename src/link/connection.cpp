@@ -95,14 +95,14 @@ void loggerDialog::OnOpenPort(wxCommandEvent&)
         closeButton->Enable();
         resetButton->Enable();
         portBox->Disable();
-        SetConsoleColour(10);
+        SetConsoleColour(ConsoleColour::PortOpened);
         LogLine("Port %s opened at %d\n", port.c_str(), baud);
     } else {
         ShowLinkState(LinkState::Disconnected, serial.LastFailure());
-        SetConsoleColour(12);
+        SetConsoleColour(ConsoleColour::PortFailed);
         LogLine("Could not open port %s\n", port.c_str());
     }
-    SetConsoleColour(7);
+    SetConsoleColour(ConsoleColour::Normal);
 }
 
 void loggerDialog::OnClosePort(wxCommandEvent&)
