@@ -3,6 +3,7 @@
 // figure: metric, value, goal, pass.
 
 #include "allocations.h"
+#include "exchange/link_schedule.h"
 #include "exchange/output_memory.h"
 #include "exchange/protocol.h"
 

@@ -6,6 +6,7 @@
 #include "app/accessible_names.h"
 #include "app/controls.h"
 #include "console/debug_console.h"
+#include "exchange/handover.h"
 #include "link/udp_controls.h"
 
 loggerDialog::loggerDialog(wxWindow* parent, wxWindowID id)

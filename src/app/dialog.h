@@ -16,6 +16,7 @@
 #include "app/page.h"
 #include "exchange/incoming.h"
 #include "exchange/line_share.h"
+#include "exchange/link_schedule.h"
 #include "exchange/output_memory.h"
 #include "link/link_state.h"
 #include "link/serial.h"
@@ -76,7 +77,7 @@ private:
     void ConnectEvents();
     void FinishInitialisation();
 
-    // Section generators: shared conventions (src/sections/field_reading.cpp)
+    // The result pane, for every section generator (src/sections/result_pane.cpp)
     void AppendRemarksBlock();
     void AppendSection(const std::string& section);
 

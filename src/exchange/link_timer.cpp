@@ -2,8 +2,8 @@
 // data goes into the output memory and the memory goes to the board.
 
 #include "app/dialog.h"
+#include "app/field_reading.h"
 #include "console/log.h"
-#include "sections/field_reading.h"
 
 #include <climits>
 

@@ -3,11 +3,11 @@
 
 #include "app/dialog.h"
 #include "app/accessible_names.h"
+#include "app/field_reading.h"
 #include "console/log.h"
-#include "exchange/incoming.h"
+#include "exchange/handover.h"
 #include "link/link_failure.h"
 #include "link/port_list.h"
-#include "sections/field_reading.h"
 
 #include <wx/filename.h>
 #include <wx/fileconf.h>

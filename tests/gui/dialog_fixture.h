@@ -3,7 +3,7 @@
 // window names and driven with the events a user's action would raise.
 
 #include "app/dialog.h"
-#include "exchange/incoming.h"
+#include "exchange/handover.h"
 #include "capture.h"
 #include "dialog_access.h"
 

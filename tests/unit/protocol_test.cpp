@@ -2,6 +2,7 @@
 // output frames.
 
 #include "console/visible_text.h"
+#include "exchange/link_schedule.h"
 #include "exchange/output_memory.h"
 #include "exchange/protocol.h"
 
