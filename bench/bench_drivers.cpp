@@ -76,7 +76,7 @@ Result Measure(const Case& c)
     SetText(*dialog, "ID_COMBOBOX4", std::to_string(c.discreteSize));
     SetText(*dialog, "ID_COMBOBOX1", board.SlavePath());
     Click(*dialog, "ID_BUTTON1");
-    Control<wxNotebook>(*dialog, "ID_NOTEBOOK1")->SetSelection(2);
+    Control<wxNotebook>(*dialog, "ID_NOTEBOOK1")->SetSelection(IndexOf(Page::Indication));
 
     Result result;
     wxTimerEvent tick(DialogInspector::LinkTimer(*dialog));

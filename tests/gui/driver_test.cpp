@@ -78,7 +78,7 @@ protected:
         SetText("ID_COMBOBOX1", board.SlavePath());
         Click("ID_BUTTON1");
         ASSERT_FALSE(Find("ID_BUTTON1")->IsEnabled());
-        Find<wxNotebook>("ID_NOTEBOOK1")->SetSelection(2); // Indication
+        Find<wxNotebook>("ID_NOTEBOOK1")->SetSelection(IndexOf(Page::Indication));
     }
 
     // One link-timer tick, then a tick's time on the line.

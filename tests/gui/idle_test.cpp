@@ -47,6 +47,6 @@ TEST_F(IdleTest, WindowsThatAskGetIdleTimeOnceInView)
         AskForIdleTime(name);
     EXPECT_TRUE(GetsIdleTime("ID_TEXTCTRL22")) << "device bar";
     EXPECT_TRUE(GetsIdleTime("ID_TEXTCTRL10")) << "DiscrCtrls, the page in front";
-    Find<wxNotebook>("ID_NOTEBOOK1")->SetSelection(2);
+    Find<wxNotebook>("ID_NOTEBOOK1")->SetSelection(IndexOf(Page::Indication));
     EXPECT_TRUE(GetsIdleTime("ID_TEXTCTRL12")) << "Indication, once in view";
 }

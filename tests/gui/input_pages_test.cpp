@@ -175,7 +175,7 @@ TEST_F(InputPagesTest, NumCtrlsIndexFieldIsAlsoSetWhenThePagePaints)
     choice->SetSelection(3); // no selection event
     EXPECT_FALSE(Find(kInput.index)->IsEnabled());
     dialog->Show();
-    Find<wxNotebook>("ID_NOTEBOOK1")->SetSelection(1);
+    Find<wxNotebook>("ID_NOTEBOOK1")->SetSelection(IndexOf(Page::NumCtrls));
     Find("ID_PANEL6")->Refresh();
     // until the page has painted on screen
     RunEventLoopUntil([&] { return Find(kInput.index)->IsEnabled(); });

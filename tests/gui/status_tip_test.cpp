@@ -74,7 +74,7 @@ TEST_F(StatusTipTest, BoardThatStopsTakingBytesTellsHowLongAndConnectedClearsIt)
     PseudoBoard board;
     SetText("ID_COMBOBOX3", "8"); // small frames keep the write time-out short
     SetText("ID_COMBOBOX4", "0");
-    Find<wxNotebook>("ID_NOTEBOOK1")->SetSelection(2);
+    Find<wxNotebook>("ID_NOTEBOOK1")->SetSelection(IndexOf(Page::Indication));
     const std::string missing = "/dev/ttyUSB-not-there-8";
     OpenPort(missing);
     OpenPort(board.SlavePath());
