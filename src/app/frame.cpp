@@ -16,13 +16,12 @@ struct PageTab {
     void (loggerDialog::*build)(wxPanel*);
 };
 
-template <std::size_t N>
-constexpr bool InPageOrder(const std::array<PageTab, N>& tabs)
+constexpr bool InPageOrder(const std::array<PageTab, kPageCount>& tabs)
 {
-    for (std::size_t i = 0; i < N; ++i)
+    for (std::size_t i = 0; i < tabs.size(); ++i)
         if (IndexOf(tabs[i].page) != i)
             return false;
-    return N == kPageCount;
+    return true;
 }
 
 // A tab's room beyond its label in GTK's notebook.

@@ -11,7 +11,7 @@ enum class Page : int {
     Indication,
     Axes,
     AlphNumIndic,
-    DiscreteIndic,
+    DiscreteIndic, // the last: kPageCount counts up to it
 };
 
 constexpr std::size_t kPageCount = static_cast<std::size_t>(Page::DiscreteIndic) + 1;

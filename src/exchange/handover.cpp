@@ -4,6 +4,8 @@
 #include "exchange/handover.h"
 
 #include "app/dialog.h"
+#include "exchange/incoming.h"
+#include "exchange/protocol.h"
 
 #include <atomic>
 #include <chrono>

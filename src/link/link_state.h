@@ -1,9 +1,9 @@
 #pragma once
 // What the status label says of the link to the board, and in which colour.
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 enum class LinkState { Disconnected, Connected, CommError };
 
@@ -13,15 +13,23 @@ struct LinkStateLook {
     std::uint8_t red, green, blue;
 };
 
-inline constexpr std::array<LinkStateLook, 3> kLinkStateLooks = {{
-    {LinkState::Disconnected, "Disconnected", 128, 128, 0},
-    {LinkState::Connected, "Connected", 0, 176, 0},
-    {LinkState::CommError, "Comm.Error", 255, 0, 0},
-}};
+// In the order of LinkState.
+inline constexpr LinkStateLook kLinkStateLooks[] = {
+    {LinkState::Disconnected, "Disconnected", 128, 128, 0}, // olive
+    {LinkState::Connected, "Connected", 0, 176, 0},         // green
+    {LinkState::CommError, "Comm.Error", 255, 0, 0},        // red
+};
 
 constexpr const LinkStateLook& LookOf(LinkState state)
 {
     return kLinkStateLooks[static_cast<std::size_t>(state)];
 }
 
-static_assert(LookOf(LinkState::CommError).state == LinkState::CommError, "one row per state, in order");
+constexpr bool InStateOrder()
+{
+    for (std::size_t i = 0; i < std::size(kLinkStateLooks); ++i)
+        if (static_cast<std::size_t>(kLinkStateLooks[i].state) != i)
+            return false;
+    return true;
+}
+static_assert(InStateOrder(), "one row per state, in the order of LinkState");
