@@ -3,6 +3,7 @@
 // figure: metric, value, goal, pass.
 
 #include "allocations.h"
+#include "exchange/link_schedule.h"
 #include "exchange/output_memory.h"
 #include "exchange/protocol.h"
 
@@ -73,7 +74,7 @@ void OneTick(OutputMemory& memory, LinkSchedule& schedule, Write&& write)
 {
     const int numeric = MemorySize("128", kNumericCapacity);
     const int discrete = MemorySize("64", kDiscreteCapacity);
-    const TickPlan plan = schedule.NextTick(2);
+    const TickPlan plan = schedule.NextTick(Page::Indication);
     memory.CopyTestData(1, 2, 6, 4, "ABCD", numeric, discrete);
     if (plan.numericFrame)
         memory.SendNumeric(numeric, write);
@@ -87,7 +88,7 @@ void TickWork(benchmark::State& state)
     LinkSchedule schedule;
     schedule.Start();
     for (int i = 0; i < 49; ++i)
-        schedule.NextTick(2);
+        schedule.NextTick(Page::Indication);
     std::size_t sent = 0;
     const auto write = [&sent](const char* data, int length) {
         benchmark::DoNotOptimize(data);

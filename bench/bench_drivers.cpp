@@ -78,7 +78,7 @@ Result Measure(const Case& c)
     SetText(*dialog, kDiscreteSizeBox, std::to_string(c.discreteSize));
     SetText(*dialog, kPortBox, board.SlavePath());
     Click(*dialog, kOpenButton);
-    Control<wxNotebook>(*dialog, kNotebook)->SetSelection(2);
+    Control<wxNotebook>(*dialog, kNotebook)->SetSelection(IndexOf(Page::Indication));
 
     Result result;
     wxTimerEvent tick(DialogInspector::LinkTimer(*dialog));

@@ -100,7 +100,7 @@ struct OpenLink {
         Click(*dialog, kCloseButton);
         dialog.reset();
     }
-    void ShowPage(int page) const { Control<wxNotebook>(*dialog, kNotebook)->SetSelection(static_cast<size_t>(page)); }
+    void ShowPage(Page page) const { Control<wxNotebook>(*dialog, kNotebook)->SetSelection(IndexOf(page)); }
 
     PseudoBoard board;
     std::unique_ptr<loggerDialog> dialog;
@@ -254,7 +254,7 @@ std::pair<double, bool> TickTimeWhileBoardReads(int bytesPerSecond)
     DialogInspector::LinkTimer(*link.dialog).Stop();
     Control<wxComboBox>(*link.dialog, kNumericSizeBox)->SetValue("384");
     Control<wxComboBox>(*link.dialog, kDiscreteSizeBox)->SetValue("1024");
-    link.ShowPage(2);
+    link.ShowPage(Page::Indication);
     std::atomic<bool> done{false};
     std::string received;
     std::thread reader([&] {

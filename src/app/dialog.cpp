@@ -6,6 +6,7 @@
 #include "app/accessible_names.h"
 #include "app/controls.h"
 #include "console/debug_console.h"
+#include "exchange/handover.h"
 #include "link/udp_controls.h"
 
 loggerDialog::loggerDialog(wxWindow* parent, wxWindowID id)
@@ -144,7 +145,7 @@ void loggerDialog::ConnectEvents()
     for (const Wire& wire : wiring) {
         // Paint events do not travel up to the dialog: that one is connected
         // on the NumCtrls panel itself, with the dialog handling it.
-        wxWindow* source = wire.type == wxEVT_PAINT ? pages[1] : static_cast<wxWindow*>(this);
+        wxWindow* source = wire.type == wxEVT_PAINT ? PanelOf(Page::NumCtrls) : static_cast<wxWindow*>(this);
         const int id = wire.type == wxEVT_PAINT ? wxID_ANY : IdOf(wire.source);
         source->Connect(id, wxID_ANY, wire.type, wire.handler, nullptr, this);
     }
@@ -154,9 +155,8 @@ void loggerDialog::FinishInitialisation()
 {
     SetTitle(_("Config helper 0.3.2 - extended IO edition"));
 
-    statusLabel->SetForegroundColour(wxColour(128, 128, 0));
+    ShowLinkState(LinkState::Disconnected);
     linkWatchdog = 0;
-    statusLabel->SetLabel(_("Disconnected"));
 
     RefreshPortList();
     LoadSettings(); // after the refresh, so a remembered name is the box's text

@@ -13,9 +13,12 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
+#include "app/page.h"
 #include "exchange/incoming.h"
 #include "exchange/line_share.h"
+#include "exchange/link_schedule.h"
 #include "exchange/output_memory.h"
+#include "link/link_state.h"
 #include "link/serial.h"
 #include "link/udp_server.h"
 
@@ -62,6 +65,7 @@ private:
     wxSizer* BuildMemorySizeRow();
     wxSizer* BuildDeviceBar();
     void BuildPages();
+    wxPanel* PanelOf(Page page) const { return pages[IndexOf(page)]; }
     void BuildControlPage(wxPanel* page);    // src/sections/control_page.cpp
     void BuildInputPage(wxPanel* page);      // src/sections/input_pages.cpp
     void BuildIndicationPage(wxPanel* page); // src/sections/indication_page.cpp
@@ -73,7 +77,7 @@ private:
     void ConnectEvents();
     void FinishInitialisation();
 
-    // Section generators: shared conventions (src/sections/field_reading.cpp)
+    // The result pane, for every section generator (src/sections/result_pane.cpp)
     void AppendRemarksBlock();
     void AppendSection(const std::string& section);
 
@@ -116,9 +120,10 @@ private:
     void ShowMonitorWrites(const MonitorWrites& writes);
 
     // Serial link (src/link/connection.cpp)
-    // `failure` says why the link failed, for the label's tooltip; the tooltip
-    // keeps the last reason until the board answers again.
-    void ShowLinkState(const char* text, const wxColour& colour, const std::string& failure = "");
+    // The status label's text and colour for `state`; `failure` says why the
+    // link failed, for the label's tooltip and its accessible description,
+    // which keep the last reason until the board answers again.
+    void ShowLinkState(LinkState state, const std::string& failure = "");
     void RefreshPortList();
     void SaveSettings();
     void LoadSettings();
@@ -151,13 +156,13 @@ private:
     LinkSchedule linkSchedule; // started by Open and Reset, stopped by Close
     LineShare lineShare;       // what of a tick's frames the line can take
     OutputMemory outputMemory;
-    int selectedPage = 0; // the notebook page in front
+    Page selectedPage = Page::DiscrCtrls; // the notebook page in front
 
     // Frame
     wxTextCtrl* remarksPane = nullptr;
     wxTextCtrl* resultPane = nullptr;
     wxNotebook* notebook = nullptr;
-    std::array<wxPanel*, 6> pages{};
+    std::array<wxPanel*, kPageCount> pages{}; // by Page
     wxComboBox* numericSizeBox = nullptr;
     wxComboBox* discreteSizeBox = nullptr;
 

@@ -8,20 +8,21 @@
 
 namespace {
 
+// What one page of the notebook is made of.
 struct PageTab {
+    Page page;
     ControlId panel;
     const char* label;
+    void (loggerDialog::*build)(wxPanel*);
 };
 
-// Notebook order; the first page added is the one in front at start.
-constexpr std::array<PageTab, 6> kPageTabs = {{
-    {ID_PANEL1, "DiscrCtrls"},
-    {ID_PANEL6, "NumCtrls"},
-    {ID_PANEL2, "Indication"},
-    {ID_PANEL3, "Axes"},
-    {ID_PANEL4, "AlphNum Indic"},
-    {ID_PANEL5, "Discrete Indic"},
-}};
+constexpr bool InPageOrder(const std::array<PageTab, kPageCount>& tabs)
+{
+    for (std::size_t i = 0; i < tabs.size(); ++i)
+        if (IndexOf(tabs[i].page) != i)
+            return false;
+    return true;
+}
 
 // A tab's room beyond its label in GTK's notebook.
 constexpr int kTabPadding = 36;
@@ -71,22 +72,27 @@ wxSizer* loggerDialog::BuildCentreColumn()
 
 void loggerDialog::BuildPages()
 {
-    using PageBuilder = void (loggerDialog::*)(wxPanel*);
-    const std::array<PageBuilder, 6> builders = {
-        &loggerDialog::BuildControlPage, &loggerDialog::BuildInputPage,
-        &loggerDialog::BuildIndicationPage, &loggerDialog::BuildAxesPage,
-        &loggerDialog::BuildNumericOutputPage, &loggerDialog::BuildDiscreteOutputPage,
-    };
-    for (std::size_t i = 0; i < kPageTabs.size(); ++i) {
-        const ControlId id = kPageTabs[i].panel;
-        pages[i] = new wxPanel(notebook, IdOf(id), wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL,
-                               NameOf(id));
-        (this->*builders[i])(pages[i]);
+    // Notebook order; the first page added is the one in front at start.
+    static constexpr std::array<PageTab, kPageCount> kPageTabs = {{
+        {Page::DiscrCtrls, ID_PANEL1, "DiscrCtrls", &loggerDialog::BuildControlPage},
+        {Page::NumCtrls, ID_PANEL6, "NumCtrls", &loggerDialog::BuildInputPage},
+        {Page::Indication, ID_PANEL2, "Indication", &loggerDialog::BuildIndicationPage},
+        {Page::Axes, ID_PANEL3, "Axes", &loggerDialog::BuildAxesPage},
+        {Page::AlphNumIndic, ID_PANEL4, "AlphNum Indic", &loggerDialog::BuildNumericOutputPage},
+        {Page::DiscreteIndic, ID_PANEL5, "Discrete Indic", &loggerDialog::BuildDiscreteOutputPage},
+    }};
+    static_assert(InPageOrder(kPageTabs), "one row per page, in the order of Page");
+
+    for (const PageTab& tab : kPageTabs) {
+        wxPanel* panel = new wxPanel(notebook, IdOf(tab.panel), wxDefaultPosition, wxDefaultSize,
+                                     wxTAB_TRAVERSAL, NameOf(tab.panel));
+        pages[IndexOf(tab.page)] = panel;
+        (this->*tab.build)(panel);
     }
     int tabsWidth = 0;
-    for (std::size_t i = 0; i < kPageTabs.size(); ++i) {
-        notebook->AddPage(pages[i], _(kPageTabs[i].label), false);
-        tabsWidth += notebook->GetTextExtent(_(kPageTabs[i].label)).x + kTabPadding;
+    for (const PageTab& tab : kPageTabs) {
+        notebook->AddPage(PanelOf(tab.page), _(tab.label), false);
+        tabsWidth += notebook->GetTextExtent(_(tab.label)).x + kTabPadding;
     }
     // Wide enough for every tab: GTK would hide the last ones behind arrows.
     notebook->SetMinSize(wxSize(std::max(notebook->GetBestSize().x, tabsWidth), -1));
@@ -122,7 +128,7 @@ wxSizer* loggerDialog::BuildDeviceBar()
     Put(bar, heading(ID_STATICTEXT1, "Device", BarFont(wxFONTWEIGHT_BOLD, "Arial")), {kAllCentred, 1});
     deviceField = NewTextField(this, ID_TEXTCTRL22, "", wxSize(32, 21));
     Put(bar, deviceField, {kAllCentred, 0});
-    statusLabel = heading(ID_STATICTEXT2, "Disconnected", BarFont(wxFONTWEIGHT_BOLD));
+    statusLabel = heading(ID_STATICTEXT2, LookOf(LinkState::Disconnected).text, BarFont(wxFONTWEIGHT_BOLD));
     Put(bar, statusLabel, {kAllCentred, 0});
     Put(bar, horizontalLine(ID_STATICLINE7), {kAllExpand, 0});
 

@@ -86,9 +86,9 @@ std::string ColourSequence(int attribute)
     return "\x1b[0;" + std::to_string(textCode) + ";" + std::to_string(backgroundCode) + "m";
 }
 
-void SetConsoleColour(int attribute)
+void SetConsoleColour(ConsoleColour colour)
 {
     const std::lock_guard<std::mutex> hold(OutputLock());
     if (consoleShown)
-        WriteOut(ColourSequence(attribute));
+        WriteOut(ColourSequence(static_cast<int>(colour)));
 }

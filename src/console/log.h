@@ -26,9 +26,20 @@ void SendUnshownLinesAsAsked(const char* setting);
 void LogLine(const char* format, ...) HELPER_PRINTF_LIKE;
 
 // Colour attribute: bits 0-3 the text colour (1 blue, 2 green, 4 red, 8
-// bright), bits 4-7 the background. Takes effect in the debug console from
-// the next text on; does nothing while no console is open.
-void SetConsoleColour(int attribute);
+// bright), bits 4-7 the background; named after what each colour marks.
+enum class ConsoleColour : int {
+    Normal = 7,            // grey: the lines in between
+    PortOpened = 10,       // bright green: a port opened
+    DetectEcho = 11,       // bright cyan: the detect request sent
+    PortFailed = 12,       // bright red: a port that would not open
+    DetectResponse = 13,   // bright magenta: the board's answer to it
+    ControlEvent = 14,     // bright yellow: a control of the board moved
+    AfterDetectEcho = 15,  // bright white: what follows the echo
+};
+
+// Takes effect in the debug console from the next text on; does nothing
+// while no console is open.
+void SetConsoleColour(ConsoleColour colour);
 
 // The terminal sequence for a colour attribute.
 std::string ColourSequence(int attribute);

@@ -58,4 +58,7 @@ void loggerDialog::OnClearOutputs(wxCommandEvent&) { outputMemory.ClearOutputs()
 
 void loggerDialog::OnClearAll(wxCommandEvent&) { outputMemory.ClearAll(); }
 
-void loggerDialog::OnPageChanged(wxNotebookEvent&) { selectedPage = notebook->GetSelection(); }
+void loggerDialog::OnPageChanged(wxNotebookEvent&)
+{
+    selectedPage = static_cast<Page>(notebook->GetSelection());
+}

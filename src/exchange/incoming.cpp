@@ -1,64 +1,10 @@
-// Incoming messages: split on the receive thread, applied on the GUI thread.
-
-#include "exchange/incoming.h"
+// Incoming messages, applied on the GUI thread: the console lines, the
+// status label, the Device field and the event monitor of DiscrCtrls. They
+// come from the receive thread through src/exchange/handover.cpp.
 
 #include "app/dialog.h"
 #include "console/log.h"
 #include "exchange/message_lines.h"
-
-#include <atomic>
-#include <chrono>
-#include <thread>
-#include <vector>
-
-namespace {
-
-std::atomic<loggerDialog*> publishedDialog{nullptr};
-MessageAssembler assembler; // one for the process: a message may span Close and Open
-
-// Results handed over but not yet applied. A serial line brings a few
-// thousand messages a second at most, which the GUI thread applies at once;
-// a pseudo-terminal can bring far more. Past this backlog the receive thread
-// reads more slowly for a moment, so the queue cannot eat the memory; the
-// bytes wait in the port meanwhile, and nothing is lost.
-constexpr int kMaxBacklog = 20000;
-std::atomic<int> backlog{0};
-
-void LetTheGuiCatchUp()
-{
-    for (int i = 0; i < 100 && backlog.load() > kMaxBacklog; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-}
-
-struct Batch {
-    std::vector<IncomingItem> items;
-    void Message(const DeviceMessage& m) { items.push_back({false, m}); }
-    void Acknowledgement() { items.push_back({true, {}}); }
-};
-
-} // namespace
-
-void PublishDialog(loggerDialog* dialog) { publishedDialog = dialog; }
-
-int SerialReceiveCallback(const char* data, int count)
-{
-    if (count <= 0)
-        return 0;
-    LetTheGuiCatchUp();
-    Batch batch;
-    assembler.Feed(data, count, batch);
-    loggerDialog* dialog = publishedDialog;
-    if (dialog && !batch.items.empty()) {
-        // One deferred call per block keeps the order and costs the GUI
-        // thread one event however many messages the block held.
-        backlog += static_cast<int>(batch.items.size());
-        dialog->CallAfter([dialog, items = std::move(batch.items)] {
-            dialog->OnDeviceMessages(items);
-            backlog -= static_cast<int>(items.size());
-        });
-    }
-    return 0;
-}
 
 void loggerDialog::OnDeviceMessages(const std::vector<IncomingItem>& items)
 {
@@ -84,14 +30,14 @@ void loggerDialog::OnDeviceMessage(const IncomingItem& item, MonitorWrites& writ
     if (m.kind == 15) {
         writes.device = m.eventId;
         if (!inputsOnly) {
-            SetConsoleColour(13);
+            SetConsoleColour(ConsoleColour::DetectResponse);
             LogLine("%s", DetectResponseLine(m).c_str());
-            SetConsoleColour(7);
+            SetConsoleColour(ConsoleColour::Normal);
         }
-    } else if (selectedPage == 0 && m.kind != 10) {
-        SetConsoleColour(14);
+    } else if (selectedPage == Page::DiscrCtrls && m.kind != 10) {
+        SetConsoleColour(ConsoleColour::ControlEvent);
         LogLine("%s", ControlEventLine(m).c_str());
-        SetConsoleColour(7);
+        SetConsoleColour(ConsoleColour::Normal);
         writes.eventId = m.eventId;
         writes.eventBody = LastEventText(m);
     }
@@ -100,7 +46,7 @@ void loggerDialog::OnDeviceMessage(const IncomingItem& item, MonitorWrites& writ
 void loggerDialog::ShowMonitorWrites(const MonitorWrites& writes)
 {
     if (writes.heard)
-        ShowLinkState("Connected", wxColour(0, 176, 0));
+        ShowLinkState(LinkState::Connected);
     if (writes.device >= 0)
         deviceField->SetValue(wxString::Format("%d", writes.device));
     if (writes.eventId >= 0) {

@@ -1,11 +1,9 @@
 #pragma once
-// What the board sends, on its way from the receive thread to the dialog.
+// What the board sends, as the dialog applies it.
 
 #include "exchange/protocol.h"
 
 #include <string>
-
-class loggerDialog;
 
 // One result of the message assembler, as the dialog applies it.
 struct IncomingItem {
@@ -22,11 +20,3 @@ struct MonitorWrites {
     int eventId = -1;       // the last control event shown; -1: none came
     std::string eventBody;  // its body, as the console showed it
 };
-
-// The dialog that incoming messages are handed to; set once it is built.
-void PublishDialog(loggerDialog* dialog);
-
-// The serial receive callback, on the receive thread: splits and parses the
-// bytes and hands the results, in order, to the GUI thread. Never touches a
-// control and never waits for the GUI thread.
-int SerialReceiveCallback(const char* data, int count);

@@ -4,7 +4,7 @@
 // driver fresh, the kind that has waited longest first, and the short detect
 // request always (it keeps the link and the Device field alive).
 
-#include "exchange/output_memory.h"
+#include "exchange/link_schedule.h"
 
 #include <array>
 

@@ -2,8 +2,8 @@
 // data goes into the output memory and the memory goes to the board.
 
 #include "app/dialog.h"
+#include "app/field_reading.h"
 #include "console/log.h"
-#include "sections/field_reading.h"
 
 #include <climits>
 
@@ -22,9 +22,9 @@ int Send(OutputKind kind, OutputMemory& memory, Serial& serial, int numericSize,
 
 void EchoDetectRequest()
 {
-    SetConsoleColour(11);
+    SetConsoleColour(ConsoleColour::DetectEcho);
     LogLine("{DET}\n");
-    SetConsoleColour(15);
+    SetConsoleColour(ConsoleColour::AfterDetectEcho);
 }
 
 } // namespace
@@ -61,9 +61,9 @@ void loggerDialog::OnLinkTimer(wxTimerEvent&)
             EchoDetectRequest(); // only once the port has the request
     }
     if (failed) {
-        ShowLinkState("Comm.Error", wxColour(255, 0, 0), serial.LastFailure());
+        ShowLinkState(LinkState::CommError, serial.LastFailure());
         return; // a tick that could not write is not counted as silence
     }
     if (linkWatchdog < INT_MAX && ++linkWatchdog == 20)
-        ShowLinkState("Disconnected", wxColour(128, 128, 0));
+        ShowLinkState(LinkState::Disconnected);
 }

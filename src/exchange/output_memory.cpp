@@ -66,23 +66,3 @@ void OutputMemory::CopyTestData(int type, int unit, int position, int length, st
         discrete[static_cast<std::size_t>(4 + position)] = LeadingNumberIsOdd(data) ? '1' : '0';
     }
 }
-
-TickPlan LinkSchedule::NextTick(int selectedPage)
-{
-    TickPlan plan;
-    if (startCountdown == 0)
-        return plan;
-    if (startCountdown > 1) {
-        --startCountdown;
-        return plan;
-    }
-    plan.active = true;
-    if (++detectionCounter >= 10) {
-        detectionCounter = 0;
-        plan.detectRequest = true;
-        return plan;
-    }
-    plan.numericFrame = selectedPage == kIndicationPage || selectedPage == kAxesPage;
-    plan.discreteFrame = selectedPage == kIndicationPage;
-    return plan;
-}

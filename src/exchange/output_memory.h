@@ -2,7 +2,7 @@
 // The two output images the board shows: the numeric memory (one character
 // per display position, 8 to a unit) and the discrete memory ("0" or "1" per
 // lamp). Each lives behind its 4-byte frame head, so a frame goes out
-// straight from its buffer; and the link timer's schedule of what to send.
+// straight from its buffer.
 
 #include <array>
 #include <string_view>
@@ -61,30 +61,4 @@ private:
     // Head, memory, room for the brace behind the largest memory.
     std::array<char, 4 + kNumericCapacity + 2> numeric{};
     std::array<char, 4 + kDiscreteCapacity + 2> discrete{};
-};
-
-// What one tick of the link timer sends.
-struct TickPlan {
-    bool active = false;       // past the start countdown: copy, send and count
-    bool numericFrame = false;
-    bool discreteFrame = false;
-    bool detectRequest = false;
-};
-
-// Open and Reset start a countdown of 49 silent ticks; then every tick is
-// active: nine frame ticks (while Indication, or for the numeric frame also
-// Axes, is in front) and a detect request on the tenth.
-class LinkSchedule {
-public:
-    static constexpr int kIndicationPage = 2;
-    static constexpr int kAxesPage = 3;
-
-    void Start() { startCountdown = 50; }
-    void Stop() { startCountdown = 0; }
-    bool Started() const { return startCountdown != 0; }
-    TickPlan NextTick(int selectedPage);
-
-private:
-    int startCountdown = 0;
-    int detectionCounter = 0; // kept across Open and Close
 };

@@ -3,11 +3,11 @@
 
 #include "app/dialog.h"
 #include "app/accessible_names.h"
+#include "app/field_reading.h"
 #include "console/log.h"
-#include "exchange/incoming.h"
+#include "exchange/handover.h"
 #include "link/link_failure.h"
 #include "link/port_list.h"
-#include "sections/field_reading.h"
 
 #include <wx/filename.h>
 #include <wx/fileconf.h>
@@ -18,7 +18,6 @@
 
 namespace {
 
-const wxColour kOlive(128, 128, 0);
 constexpr const char* kAppName = "KorvaneConfigHelperExtIO";
 
 // The user's settings file under the XDG configuration folder; values
@@ -38,10 +37,10 @@ std::unique_ptr<wxFileConfig> OpenSettings()
 
 } // namespace
 
-void loggerDialog::ShowLinkState(const char* text, const wxColour& colour, const std::string& failure)
+void loggerDialog::ShowLinkState(LinkState state, const std::string& failure)
 {
     const std::string shownTip(statusLabel->GetToolTipText().utf8_str());
-    const std::string tip = NextStatusTip(shownTip, text, failure);
+    const std::string tip = NextStatusTip(shownTip, state, failure);
     if (tip != shownTip) {
         const wxString tipText = wxString::FromUTF8(tip);
         if (tip.empty())
@@ -52,10 +51,12 @@ void loggerDialog::ShowLinkState(const char* text, const wxColour& colour, const
     }
     // Every message from the board says "Connected": restyling a label that
     // already shows it would cost a relayout per message.
-    if (statusLabel->GetLabel() == _(text) && statusLabel->GetForegroundColour() == colour)
+    const LinkStateLook& look = LookOf(state);
+    const wxColour colour(look.red, look.green, look.blue);
+    if (statusLabel->GetLabel() == _(look.text) && statusLabel->GetForegroundColour() == colour)
         return;
     statusLabel->SetForegroundColour(colour);
-    statusLabel->SetLabel(_(text));
+    statusLabel->SetLabel(_(look.text));
 }
 
 void loggerDialog::RefreshPortList()
@@ -81,7 +82,7 @@ void loggerDialog::OnRefreshPortList(wxCommandEvent&) { RefreshPortList(); }
 
 void loggerDialog::OnOpenPort(wxCommandEvent&)
 {
-    ShowLinkState("Disconnected", kOlive);
+    ShowLinkState(LinkState::Disconnected);
     serial.SetCallback(SerialReceiveCallback);
     const int baud = FieldInteger(baudBox);
     const std::string port = FieldText(portBox);
@@ -94,19 +95,19 @@ void loggerDialog::OnOpenPort(wxCommandEvent&)
         closeButton->Enable();
         resetButton->Enable();
         portBox->Disable();
-        SetConsoleColour(10);
+        SetConsoleColour(ConsoleColour::PortOpened);
         LogLine("Port %s opened at %d\n", port.c_str(), baud);
     } else {
-        ShowLinkState("Disconnected", kOlive, serial.LastFailure());
-        SetConsoleColour(12);
+        ShowLinkState(LinkState::Disconnected, serial.LastFailure());
+        SetConsoleColour(ConsoleColour::PortFailed);
         LogLine("Could not open port %s\n", port.c_str());
     }
-    SetConsoleColour(7);
+    SetConsoleColour(ConsoleColour::Normal);
 }
 
 void loggerDialog::OnClosePort(wxCommandEvent&)
 {
-    ShowLinkState("Disconnected", kOlive);
+    ShowLinkState(LinkState::Disconnected);
     linkSchedule.Stop();
     closeButton->Disable();
     openButton->Enable();
@@ -118,7 +119,7 @@ void loggerDialog::OnClosePort(wxCommandEvent&)
 
 void loggerDialog::OnResetArduino(wxCommandEvent&)
 {
-    ShowLinkState("Disconnected", kOlive);
+    ShowLinkState(LinkState::Disconnected);
     linkWatchdog = 0;
     linkSchedule.Start(); // whether or not a port is open
     serial.DtrOff();

@@ -32,9 +32,9 @@ std::string StalledText(std::chrono::steady_clock::duration quiet)
            std::to_string(tenths % 10) + " s";
 }
 
-std::string NextStatusTip(const std::string& shown, const std::string& state, const std::string& failure)
+std::string NextStatusTip(const std::string& shown, LinkState state, const std::string& failure)
 {
     if (!failure.empty())
         return failure;
-    return state == "Connected" ? std::string() : shown;
+    return state == LinkState::Connected ? std::string() : shown;
 }

@@ -2,6 +2,8 @@
 // What the status label's tooltip tells about the last failure of the link,
 // in words a user without the console can act on.
 
+#include "link/link_state.h"
+
 #include <chrono>
 #include <string>
 
@@ -15,5 +17,5 @@ std::string StalledText(std::chrono::steady_clock::duration quiet);
 extern const char* const kNotOpenText;
 
 // The tooltip after the status label turns to `state`: a new failure's
-// reason replaces it; it stays until the board answers again ("Connected").
-std::string NextStatusTip(const std::string& shown, const std::string& state, const std::string& failure);
+// reason replaces it; it stays until the board answers again (Connected).
+std::string NextStatusTip(const std::string& shown, LinkState state, const std::string& failure);

@@ -1,8 +1,9 @@
 // The device bar's UDP server controls.
 
 #include "app/dialog.h"
+#include "app/field_reading.h"
 #include "link/udp_controls.h"
-#include "sections/field_reading.h"
+#include "sections/section_text.h"
 
 int IgnoreDatagram(char*, int) { return 0; }
 

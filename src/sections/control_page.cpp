@@ -3,8 +3,9 @@
 
 #include "app/controls.h"
 #include "app/dialog.h"
+#include "app/field_reading.h"
 #include "console/log.h"
-#include "sections/field_reading.h"
+#include "sections/section_text.h"
 
 namespace {
 const wxSize kNameFieldSize(300, -1);

@@ -3,7 +3,8 @@
 
 #include "app/controls.h"
 #include "app/dialog.h"
-#include "sections/field_reading.h"
+#include "app/field_reading.h"
+#include "sections/section_text.h"
 
 namespace {
 const wxSize kNameFieldSize(300, -1);

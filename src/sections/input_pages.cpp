@@ -3,7 +3,8 @@
 
 #include "app/controls.h"
 #include "app/dialog.h"
-#include "sections/field_reading.h"
+#include "app/field_reading.h"
+#include "sections/section_text.h"
 
 #include <wx/settings.h>
 
@@ -68,6 +69,13 @@ void ApplyIndexFieldState(wxTextCtrl* indexField, int datarefType)
 wxChoice* NewDatarefTypeChoice(wxWindow* page, ControlId id)
 {
     return NewChoice(page, id, {"", "Dataref int", "Dataref float", "Array int", "Array float"}, 1);
+}
+
+// The calibration fields as texts, and whether a centre is given.
+CalibrationFields ReadCalibration(const CalibrationControls& c)
+{
+    return {FieldText(c.deviceMax), FieldText(c.deviceCenter), FieldText(c.deviceMin),
+            FieldText(c.simMax),    FieldText(c.simMin),       c.hasCenter->GetValue()};
 }
 
 } // namespace

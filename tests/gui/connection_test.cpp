@@ -57,7 +57,6 @@ protected:
 
 const Enabled kClosed = {true, false, false, true, false, true, true};
 const Enabled kOpen = {false, true, true, false, false, true, true};
-const wxColour kOlive(128, 128, 0);
 
 } // namespace
 
@@ -69,12 +68,12 @@ TEST_F(ConnectionTest, OpenAndCloseMoveTheControlsAndLogTheirLines)
     SetText(kPortBox, board.SlavePath());
     const std::string opened = CaptureOutput([this] { Click(kOpenButton); });
     ExpectStates(kOpen);
-    ExpectStatus("Disconnected", kOlive);
+    ExpectStatus(LinkState::Disconnected);
     EXPECT_NE(opened.find("Port " + board.SlavePath() + " opened at 115200\n"), std::string::npos) << opened;
 
     const std::string closed = CaptureOutput([this] { Click(kCloseButton); });
     ExpectStates(kClosed);
-    ExpectStatus("Disconnected", kOlive);
+    ExpectStatus(LinkState::Disconnected);
     EXPECT_NE(closed.find("Serial::ReadingThread(): Finished\n"), std::string::npos) << closed;
     const std::string line = "Port " + board.SlavePath() + " closed\n";
     EXPECT_EQ(closed.substr(closed.size() - std::min(closed.size(), line.size())), line);
@@ -89,7 +88,7 @@ TEST_F(ConnectionTest, FailedOpenChangesNothingAndSaysSo)
                    "Serial::Open(): reason: No such file or directory\n"
                    "Could not open port Select port\n");
     ExpectStates(kClosed);
-    ExpectStatus("Disconnected", kOlive);
+    ExpectStatus(LinkState::Disconnected);
     Restart();
     EXPECT_EQ(Text(kPortBox), "Select port"); // a port that never opened is not remembered
 }
@@ -177,7 +176,7 @@ TEST_F(ConnectionTest, ResetPulsesDtrForHalfASecond)
     EXPECT_EQ(capture.Text(), "DTR off result: 0\nDTR on result: 0\n");
     EXPECT_FALSE(pulse.IsRunning());
     ExpectStates(kOpen);
-    ExpectStatus("Disconnected", kOlive);
+    ExpectStatus(LinkState::Disconnected);
 }
 
 TEST_F(ConnectionTest, QuitClosesAnOpenPortAndSavesOnlyThen)

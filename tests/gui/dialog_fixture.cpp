@@ -61,10 +61,11 @@ void DialogTest::Tick() const
     dialog->GetEventHandler()->ProcessEvent(tick);
 }
 
-void DialogTest::ExpectStatus(const char* text, const wxColour& colour) const
+void DialogTest::ExpectStatus(LinkState state) const
 {
-    EXPECT_EQ(Text(kStatusLabel), text);
-    EXPECT_EQ(Find(kStatusLabel)->GetForegroundColour(), colour);
+    const LinkStateLook& look = LookOf(state);
+    EXPECT_EQ(Text(kStatusLabel), look.text);
+    EXPECT_EQ(Find(kStatusLabel)->GetForegroundColour(), wxColour(look.red, look.green, look.blue));
 }
 
 void DialogTest::RunEventLoop(int milliseconds)

@@ -4,7 +4,7 @@
 
 #include "app/control_roles.h"
 #include "app/dialog.h"
-#include "exchange/incoming.h"
+#include "exchange/handover.h"
 #include "dialog_access.h"
 
 #include <gtest/gtest.h>
@@ -52,8 +52,8 @@ protected:
     // One tick of the link timer, handled at once (tests that tick by hand
     // stop the real timer first).
     void Tick() const;
-    // The status label's text and colour.
-    void ExpectStatus(const char* text, const wxColour& colour) const;
+    // The status label shows the state's text in the state's colour.
+    void ExpectStatus(LinkState state) const;
 
     std::unique_ptr<loggerDialog> dialog;
 };

@@ -81,7 +81,7 @@ protected:
         SetText(kPortBox, board.SlavePath());
         Click(kOpenButton);
         ASSERT_FALSE(Find(kOpenButton)->IsEnabled());
-        Find<wxNotebook>(kNotebook)->SetSelection(2); // Indication
+        Find<wxNotebook>(kNotebook)->SetSelection(IndexOf(Page::Indication));
     }
 
     // One link-timer tick, then a tick's time on the line.
@@ -197,7 +197,7 @@ TEST_F(DriverTest, BoardThatStopsTakingBytesIsReportedAndNothingWaitsAtClose)
             int ticks = 0;
             while (Text(kStatusLabel) != "Comm.Error" && ticks++ < limit)
                 TickOn(model, run);
-            ExpectStatus("Comm.Error", wxColour(255, 0, 0));
+            ExpectStatus(LinkState::CommError);
             // Reading again: what waited goes on, and every frame is whole.
             model.StopTaking(false);
             for (int i = 0; i < 3 * kTicksPerSecond; ++i)

@@ -18,7 +18,6 @@ namespace {
 
 const std::string kMagenta = "\x1b[0;95;40m", kYellow = "\x1b[0;93;40m", kGrey = "\x1b[0;37;40m",
                   kCyan = "\x1b[0;96;40m", kWhite = "\x1b[0;97;40m";
-const wxColour kGreen(0, 176, 0), kOlive(128, 128, 0), kRed(255, 0, 0);
 
 class ExchangeTest : public DialogTest {
 protected:
@@ -65,7 +64,7 @@ protected:
         RunEventLoop(30);
     }
 
-    void ShowPage(int page) const { Find<wxNotebook>(kNotebook)->SetSelection(static_cast<size_t>(page)); }
+    void ShowPage(Page page) const { Find<wxNotebook>(kNotebook)->SetSelection(IndexOf(page)); }
 
     void OpenPort()
     {
@@ -110,7 +109,7 @@ TEST_F(ExchangeTest, IncomingMessagesUpdateTheDialogAndTheConsole)
 {
     struct Case {
         const char* what;
-        int page;
+        Page page;
         bool inputsOnly;
         std::string bytes;
         const char* device;
@@ -119,20 +118,20 @@ TEST_F(ExchangeTest, IncomingMessagesUpdateTheDialogAndTheConsole)
         std::string console;
         bool connected;
     } const cases[] = {
-        {"detect response", 0, false, "{F01}", "1", "", "", kMagenta + "Device detect response: {F01}\r\n" + kGrey, true},
-        {"detect on another page", 3, false, "{F02}", "2", "", "", kMagenta + "Device detect response: {F02}\r\n" + kGrey, true},
-        {"detect, inputs only", 0, true, "{F03}", "3", "", "", "", true},
-        {"control event", 0, false, "{1A3}", "", "163", "{1A3}", kYellow + "{1A3}  163\r\n" + kGrey, true},
-        {"event, inputs only", 0, true, "{1A3}", "", "163", "{1A3}", kYellow + "{1A3}  163\r\n" + kGrey, true},
-        {"event with value", 0, false, "{1A3F00D}", "", "163", "{1A3F00D}", kYellow + "{1A3F00D}  163\r\n" + kGrey, true},
-        {"event on NumCtrls", 1, false, "{1A3}", "", "", "", "", true},
-        {"kind 10", 0, false, "{A05}", "", "", "", "", true},
-        {"not parsed", 0, false, "{12345}", "", "", "", "", true},
-        {"both in one block", 0, false, "{F01}{2B4}", "1", "180", "{2B4}",
+        {"detect response", Page::DiscrCtrls, false, "{F01}", "1", "", "", kMagenta + "Device detect response: {F01}\r\n" + kGrey, true},
+        {"detect on another page", Page::Axes, false, "{F02}", "2", "", "", kMagenta + "Device detect response: {F02}\r\n" + kGrey, true},
+        {"detect, inputs only", Page::DiscrCtrls, true, "{F03}", "3", "", "", "", true},
+        {"control event", Page::DiscrCtrls, false, "{1A3}", "", "163", "{1A3}", kYellow + "{1A3}  163\r\n" + kGrey, true},
+        {"event, inputs only", Page::DiscrCtrls, true, "{1A3}", "", "163", "{1A3}", kYellow + "{1A3}  163\r\n" + kGrey, true},
+        {"event with value", Page::DiscrCtrls, false, "{1A3F00D}", "", "163", "{1A3F00D}", kYellow + "{1A3F00D}  163\r\n" + kGrey, true},
+        {"event on NumCtrls", Page::NumCtrls, false, "{1A3}", "", "", "", "", true},
+        {"kind 10", Page::DiscrCtrls, false, "{A05}", "", "", "", "", true},
+        {"not parsed", Page::DiscrCtrls, false, "{12345}", "", "", "", "", true},
+        {"both in one block", Page::DiscrCtrls, false, "{F01}{2B4}", "1", "180", "{2B4}",
          kMagenta + "Device detect response: {F01}\r\n" + kGrey + kYellow + "{2B4}  180\r\n" + kGrey, true},
-        {"acknowledgement", 0, false, "!", "", "", "", "\r\nACK\r\n", false},
-        {"acknowledgement, inputs only", 0, true, "!", "", "", "", "", false},
-        {"text without braces", 0, false, "hello board\r\n", "", "", "", "", false},
+        {"acknowledgement", Page::DiscrCtrls, false, "!", "", "", "", "\r\nACK\r\n", false},
+        {"acknowledgement, inputs only", Page::DiscrCtrls, true, "!", "", "", "", "", false},
+        {"text without braces", Page::DiscrCtrls, false, "hello board\r\n", "", "", "", "", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -147,10 +146,10 @@ TEST_F(ExchangeTest, IncomingMessagesUpdateTheDialogAndTheConsole)
         EXPECT_EQ(Text(kDeviceField), c.device);
         EXPECT_EQ(Text(kEventIdField), c.evid);
         EXPECT_EQ(Text(kEventBodyField), c.body);
-        EXPECT_EQ(Text(kStatusLabel), c.connected ? "Connected" : "Disconnected");
-        if (c.connected) {
-            EXPECT_EQ(Find(kStatusLabel)->GetForegroundColour(), kGreen);
-        }
+        if (c.connected)
+            ExpectStatus(LinkState::Connected);
+        else
+            EXPECT_EQ(Text(kStatusLabel), "Disconnected");
     }
 }
 
@@ -209,7 +208,7 @@ TEST_F(ExchangeTest, EachBlockShowsItsLastMessageAndEveryConsoleLine)
             e.Skip();
         });
     }
-    ShowPage(0);
+    ShowPage(Page::DiscrCtrls);
     OpenRecordingConsole();
     // Two blocks waiting at once, as when the GUI thread was busy.
     for (const std::string block : {"{1A3}{F05}{2B4}!{F06}{A07}", "{1C5}{12345}{3D6}"})
@@ -225,7 +224,7 @@ TEST_F(ExchangeTest, EachBlockShowsItsLastMessageAndEveryConsoleLine)
     EXPECT_EQ(written[kDeviceField], Values({"6"}));
     EXPECT_EQ(written[kEventIdField], Values({"180", "214"}));
     EXPECT_EQ(written[kEventBodyField], Values({"{2B4}", "{3D6}"}));
-    ExpectStatus("Connected", kGreen);
+    ExpectStatus(LinkState::Connected);
 }
 
 // A block that ends in a message the monitor does not show keeps the last
@@ -233,11 +232,11 @@ TEST_F(ExchangeTest, EachBlockShowsItsLastMessageAndEveryConsoleLine)
 TEST_F(ExchangeTest, ABlockOnAnotherPageLeavesTheMonitorAlone)
 {
     SetText(kEventIdField, "7");
-    ShowPage(1);
+    ShowPage(Page::NumCtrls);
     Receive("{1A3}{F02}");
     EXPECT_EQ(Text(kEventIdField), "7");
     EXPECT_EQ(Text(kDeviceField), "2");
-    ShowPage(0);
+    ShowPage(Page::DiscrCtrls);
     Receive("{1A3}{A05}!");
     EXPECT_EQ(Text(kEventIdField), "163");
     EXPECT_EQ(Text(kEventBodyField), "{1A3}");
@@ -246,7 +245,7 @@ TEST_F(ExchangeTest, ABlockOnAnotherPageLeavesTheMonitorAlone)
 TEST_F(ExchangeTest, FramesAndDetectRequestsFollowTheSchedule)
 {
     OpenPort();
-    ShowPage(2);
+    ShowPage(Page::Indication);
     for (const std::string& bytes : TickAndCollect(49))
         ASSERT_EQ(bytes, "") << "silent for 49 ticks after Open";
     const std::vector<std::string> active = TickAndCollect(11);
@@ -255,9 +254,9 @@ TEST_F(ExchangeTest, FramesAndDetectRequestsFollowTheSchedule)
     EXPECT_EQ(active[9], "{DET}");
     EXPECT_EQ(active[10], kNumericDefault + kDiscreteDefault);
 
-    ShowPage(3); // Axes: the numeric frame only
+    ShowPage(Page::Axes); // the numeric frame only
     EXPECT_EQ(TickAndCollect(1)[0], kNumericDefault);
-    ShowPage(0);
+    ShowPage(Page::DiscrCtrls);
     // The detection counter goes on where it stood: 8 more ticks to the next.
     const std::vector<std::string> elsewhere = TickAndCollect(18);
     for (int i = 0; i < 18; ++i)
@@ -291,7 +290,7 @@ TEST_F(ExchangeTest, TestDataReachesTheBoardFromTheIndicationPage)
     SetText(kLengthField, "8");
     SetText(kTestDataField, "12345678");
     OpenPort();
-    ShowPage(2);
+    ShowPage(Page::Indication);
     const std::vector<std::string> seen = TickAndCollect(50);
     EXPECT_EQ(seen[49].substr(0, 12), "{7SG12345678");
 
@@ -310,7 +309,7 @@ TEST_F(ExchangeTest, ChoosingASizeClearsTypingOnlyResizes)
     SetText(kLengthField, "3");
     SetText(kTestDataField, "abc");
     OpenPort();
-    ShowPage(3);
+    ShowPage(Page::Axes);
     TickAndCollect(49 + 5);
 
     // Typed: a larger size from the next tick, nothing cleared, and no brace
@@ -341,7 +340,7 @@ TEST_F(ExchangeTest, ClearOutputsClearsOnlyThePagesPositions)
     SetText(kLengthField, "8");
     SetText(kTestDataField, "XXXXXXXX");
     OpenPort();
-    ShowPage(3);
+    ShowPage(Page::Axes);
     TickAndCollect(49);
     for (int unit = 0; unit < 48; ++unit) {
         SetText(kUnitField, std::to_string(unit));
@@ -361,30 +360,30 @@ TEST_F(ExchangeTest, SilentBoardShowsDisconnectedOnTheTwentiethActiveTick)
     OpenPort();
     TickAndCollect(49);
     Receive("{F01}");
-    ExpectStatus("Connected", kGreen);
+    ExpectStatus(LinkState::Connected);
     TickAndCollect(19);
-    ExpectStatus("Connected", kGreen);
+    ExpectStatus(LinkState::Connected);
     TickAndCollect(1);
-    ExpectStatus("Disconnected", kOlive);
+    ExpectStatus(LinkState::Disconnected);
     Find<wxStaticText>(kStatusLabel)->SetLabel("marker");
     TickAndCollect(5);
     EXPECT_EQ(Text(kStatusLabel), "marker"); // not set again past 20
     Receive("{A01}");
-    ExpectStatus("Connected", kGreen);
+    ExpectStatus(LinkState::Connected);
 }
 
 TEST_F(ExchangeTest, FailedWritesShowCommErrorAndAreNotCountedAsSilence)
 {
     OpenPort();
-    ShowPage(2);
+    ShowPage(Page::Indication);
     TickAndCollect(49);
     Receive("{F01}");
     TickAndCollect(10);
     board.Unplug();
     TickAndCollect(1);
-    ExpectStatus("Comm.Error", kRed);
+    ExpectStatus(LinkState::CommError);
     TickAndCollect(30); // every write fails: the watchdog does not count them
-    ExpectStatus("Comm.Error", kRed);
+    ExpectStatus(LinkState::CommError);
     Click(kCloseButton);
-    ExpectStatus("Disconnected", kOlive);
+    ExpectStatus(LinkState::Disconnected);
 }

@@ -165,8 +165,8 @@ TEST_F(FaultTest, AnyTextInAnyFieldIsHandled)
         SetText(kDiscreteSizeBox, size);
         PseudoBoard board;
         OpenPort(board.SlavePath());
-        for (int page = 0; page < 6; ++page) {
-            Find<wxNotebook>(kNotebook)->SetSelection(static_cast<size_t>(page));
+        for (std::size_t page = 0; page < kPageCount; ++page) {
+            Find<wxNotebook>(kNotebook)->SetSelection(page);
             for (int i = 0; i < 60; ++i)
                 Tick();
         }

@@ -47,6 +47,6 @@ TEST_F(IdleTest, WindowsThatAskGetIdleTimeOnceInView)
         AskForIdleTime(control);
     EXPECT_TRUE(GetsIdleTime(kDeviceField)) << "device bar";
     EXPECT_TRUE(GetsIdleTime(kEventIdField)) << "DiscrCtrls, the page in front";
-    Find<wxNotebook>(kNotebook)->SetSelection(2);
+    Find<wxNotebook>(kNotebook)->SetSelection(IndexOf(Page::Indication));
     EXPECT_TRUE(GetsIdleTime(kTestDataField)) << "Indication, once in view";
 }

@@ -171,8 +171,9 @@ TEST_F(InputPagesTest, NumCtrlsIndexFieldIsAlsoSetWhenThePagePaints)
     choice->SetSelection(3); // no selection event
     EXPECT_FALSE(Find(kInput.index)->IsEnabled());
     dialog->Show();
-    Find<wxNotebook>(kNotebook)->SetSelection(1);
-    Find(ID_PANEL6)->Refresh();
+    auto* notebook = Find<wxNotebook>(kNotebook);
+    notebook->SetSelection(IndexOf(Page::NumCtrls));
+    notebook->GetPage(IndexOf(Page::NumCtrls))->Refresh();
     // until the page has painted on screen
     RunEventLoopUntil([&] { return Find(kInput.index)->IsEnabled(); });
     EXPECT_TRUE(Find(kInput.index)->IsEnabled());

@@ -86,8 +86,7 @@ std::vector<std::string> ItemsOf(const wxItemContainer& box)
 TEST_F(DialogTest, TitleStatusAndPanesAtStart)
 {
     EXPECT_EQ(dialog->GetTitle().utf8_string(), "Config helper 0.3.2 - extended IO edition");
-    auto* status = Find<wxStaticText>(kStatusLabel);
-    EXPECT_EQ(status->GetForegroundColour(), wxColour(128, 128, 0));
+    ExpectStatus(LinkState::Disconnected);
     EXPECT_EQ(Text(kRemarksPane), "Some comment (remove all to omit comments)");
     EXPECT_EQ(Text(kResultPane), "");
     EXPECT_EQ(Text(kDeviceField), "");

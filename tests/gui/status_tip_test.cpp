@@ -66,7 +66,7 @@ TEST_F(StatusTipTest, FailedOpenTellsWhyAndTheLabelStillSaysDisconnected)
     const std::string path = "/dev/ttyUSB-not-there-7";
     OpenPort(path);
     EXPECT_TRUE(Find(kOpenButton)->IsEnabled());
-    ExpectStatus("Disconnected", wxColour(128, 128, 0));
+    ExpectStatus(LinkState::Disconnected);
     ExpectTip("Could not open " + path + ": No such file or directory");
 }
 
@@ -76,7 +76,7 @@ TEST_F(StatusTipTest, BoardThatStopsTakingBytesTellsHowLongAndConnectedClearsIt)
     PseudoBoard board;
     SetText(kNumericSizeBox, "8"); // small frames keep the write time-out short
     SetText(kDiscreteSizeBox, "0");
-    Find<wxNotebook>(kNotebook)->SetSelection(2);
+    Find<wxNotebook>(kNotebook)->SetSelection(IndexOf(Page::Indication));
     const std::string missing = "/dev/ttyUSB-not-there-8";
     OpenPort(missing);
     OpenPort(board.SlavePath());
@@ -98,7 +98,7 @@ TEST_F(StatusTipTest, BoardThatStopsTakingBytesTellsHowLongAndConnectedClearsIt)
     const std::string answer = "{F01}";
     SerialReceiveCallback(answer.data(), static_cast<int>(answer.size()));
     RunEventLoop(30);
-    ExpectStatus("Connected", wxColour(0, 176, 0));
+    ExpectStatus(LinkState::Connected);
     ExpectTip("");
     Click(kCloseButton);
 }
@@ -116,7 +116,7 @@ TEST_F(StatusTipTest, UnpluggedBoardTellsThePortFailed)
     }
     ExpectTip("Could not write to " + path + ": Input/output error");
     Click(kCloseButton);
-    ExpectStatus("Disconnected", wxColour(128, 128, 0));
+    ExpectStatus(LinkState::Disconnected);
     ExpectTip("Could not write to " + path + ": Input/output error"); // the last failure
 }
 

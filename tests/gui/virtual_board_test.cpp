@@ -125,7 +125,7 @@ TEST_F(VirtualBoardTest, OpenIdentifyMonitorAndDriveTheBoard)
     EXPECT_EQ(Text(kEventIdField), "163");
     EXPECT_EQ(Text(kEventBodyField), "{1A3}");
 
-    Find<wxNotebook>(kNotebook)->SetSelection(2);
+    Find<wxNotebook>(kNotebook)->SetSelection(IndexOf(Page::Indication));
     EXPECT_EQ(board.WaitForLine("numeric", 5000), "numeric |12345678" + std::string(120, ' ') + "|");
     EXPECT_EQ(board.WaitForLine("discrete", 5000), "discrete |" + std::string(64, '0') + "|");
 
@@ -151,7 +151,7 @@ TEST_F(VirtualBoardTest, EverySizeAndEveryByteOfTestDataShowsAsSent)
     SetText(kPortBox, board.port);
     Click(kOpenButton);
     ASSERT_FALSE(Find(kOpenButton)->IsEnabled());
-    Find<wxNotebook>(kNotebook)->SetSelection(2);
+    Find<wxNotebook>(kNotebook)->SetSelection(IndexOf(Page::Indication));
     EXPECT_EQ(board.WaitForLine("numeric", 3000), "numeric |" + std::string(376, ' ') + "{!}}{!{!|");
     EXPECT_EQ(board.WaitForLine("discrete", 1000), "discrete |" + std::string(1024, '0') + "|");
     Click(kCloseButton);

@@ -25,18 +25,18 @@ TEST(DebugConsole, ShowsLinesAndColoursPrintedWhileOpenOnly)
 {
     char log[] = "/tmp/helper-console-XXXXXX";
     close(mkstemp(log));
-    SetConsoleColour(12); // no console: nothing at all
+    SetConsoleColour(ConsoleColour::PortFailed); // no console: nothing at all
     LogLine("before %d\n", 1);
 
     UseTerminal(RecordingTerminal(log));
     ASSERT_TRUE(OpenDebugConsole(nullptr));
-    SetConsoleColour(11);
+    SetConsoleColour(ConsoleColour::DetectEcho);
     LogLine("{DET}\n");
-    SetConsoleColour(15);
+    SetConsoleColour(ConsoleColour::AfterDetectEcho);
     LogLine("\nACK\n");
     std::thread receiveThread([] { LogLine("Serial::ReadingThread(): %s\n", "Started"); });
     receiveThread.join();
-    SetConsoleColour(7);
+    SetConsoleColour(ConsoleColour::Normal);
     CloseDebugConsole();
     LogLine("after\n");
 
@@ -87,7 +87,7 @@ TEST(DebugConsole, WithoutAConsoleLinesGoNowhereUnlessStandardErrorIsAsked)
 {
     {
         const StandardStreams streams;
-        SetConsoleColour(10);
+        SetConsoleColour(ConsoleColour::PortOpened);
         LogLine("dropped %d\n", 1);
         EXPECT_EQ(streams.Out(), "");
         EXPECT_EQ(streams.Err(), "");
@@ -101,7 +101,7 @@ TEST(DebugConsole, WithoutAConsoleLinesGoNowhereUnlessStandardErrorIsAsked)
     {
         const StandardStreams streams;
         SendUnshownLinesAsAsked("stderr");
-        SetConsoleColour(10); // colours only ever go to a console
+        SetConsoleColour(ConsoleColour::PortOpened); // colours only ever go to a console
         LogLine("asked for %s\n", "this");
         SendUnshownLinesAsAsked(nullptr);
         LogLine("dropped again\n");

@@ -88,7 +88,7 @@ TEST(LineShare, ASlowLineCarriesEveryKindAndStaysFresh)
     double backlog = 0, worst = 0;
     int counts[3] = {};
     for (int tick = 0; tick < 49 + 500; ++tick) {
-        const TickPlan plan = schedule.NextTick(LinkSchedule::kIndicationPage);
+        const TickPlan plan = schedule.NextTick(Page::Indication);
         if (!plan.active)
             continue;
         const Handout handout = share.Choose(plan, kNumeric, kDiscrete, backlog, kLine);

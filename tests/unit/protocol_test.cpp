@@ -2,6 +2,7 @@
 // output frames.
 
 #include "console/visible_text.h"
+#include "exchange/link_schedule.h"
 #include "exchange/output_memory.h"
 #include "exchange/protocol.h"
 
@@ -249,13 +250,13 @@ TEST(MemorySize, LeadingNumberWithinCapacity)
 TEST(LinkSchedule, SilentCountdownThenNineFrameTicksAndADetect)
 {
     LinkSchedule schedule;
-    EXPECT_FALSE(schedule.NextTick(2).active); // idle before Open
+    EXPECT_FALSE(schedule.NextTick(Page::Indication).active); // idle before Open
     schedule.Start();
     for (int tick = 1; tick <= 49; ++tick)
-        EXPECT_FALSE(schedule.NextTick(2).active) << tick;
+        EXPECT_FALSE(schedule.NextTick(Page::Indication).active) << tick;
     std::string pattern;
     for (int tick = 0; tick < 20; ++tick) {
-        const TickPlan plan = schedule.NextTick(2);
+        const TickPlan plan = schedule.NextTick(Page::Indication);
         ASSERT_TRUE(plan.active);
         pattern += plan.detectRequest ? 'D' : (plan.numericFrame && plan.discreteFrame ? 'F' : '?');
     }
@@ -263,16 +264,20 @@ TEST(LinkSchedule, SilentCountdownThenNineFrameTicksAndADetect)
 
     // Per page: Axes sends only the numeric frame, other pages only detects.
     struct {
-        int page;
+        Page page;
         bool numeric, discrete;
-    } const pages[] = {{0, false, false}, {1, false, false}, {3, true, false}, {4, false, false}, {5, false, false}};
+    } const pages[] = {{Page::DiscrCtrls, false, false},
+                       {Page::NumCtrls, false, false},
+                       {Page::Axes, true, false},
+                       {Page::AlphNumIndic, false, false},
+                       {Page::DiscreteIndic, false, false}};
     for (const auto& p : pages) {
         const TickPlan plan = schedule.NextTick(p.page);
-        EXPECT_EQ(plan.numericFrame, p.numeric) << p.page;
-        EXPECT_EQ(plan.discreteFrame, p.discrete) << p.page;
+        EXPECT_EQ(plan.numericFrame, p.numeric) << IndexOf(p.page);
+        EXPECT_EQ(plan.discreteFrame, p.discrete) << IndexOf(p.page);
     }
     schedule.Stop();
-    EXPECT_FALSE(schedule.NextTick(2).active);
+    EXPECT_FALSE(schedule.NextTick(Page::Indication).active);
 }
 
 TEST(LinkSchedule, DetectionCounterCarriesAcrossOpenAndClose)
@@ -280,13 +285,13 @@ TEST(LinkSchedule, DetectionCounterCarriesAcrossOpenAndClose)
     LinkSchedule schedule;
     schedule.Start();
     for (int i = 0; i < 49 + 4; ++i)
-        schedule.NextTick(2);
+        schedule.NextTick(Page::Indication);
     schedule.Stop();
     schedule.Start();
     for (int i = 0; i < 49; ++i)
-        schedule.NextTick(2);
+        schedule.NextTick(Page::Indication);
     int ticksToDetect = 1;
-    while (!schedule.NextTick(2).detectRequest)
+    while (!schedule.NextTick(Page::Indication).detectRequest)
         ++ticksToDetect;
     EXPECT_EQ(ticksToDetect, 6);
 }

@@ -107,7 +107,7 @@ TEST_F(RefusedThreadTest, ConsoleIsNotOpenedAndItsTerminalIsReaped)
     EXPECT_EQ(errno, ECHILD);
     // Nothing is shown anywhere, and output still goes where it went.
     const std::string printed = CaptureOutput([] {
-        SetConsoleColour(12);
+        SetConsoleColour(ConsoleColour::PortFailed);
         LogLine("still here\n");
     });
     EXPECT_EQ(printed, "still here\n");

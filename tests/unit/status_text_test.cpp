@@ -44,21 +44,21 @@ TEST(LinkFailure, TooltipKeepsTheLastReasonUntilTheBoardAnswers)
 {
     struct Step {
         const char* shown;
-        const char* state;
+        LinkState state;
         const char* failure;
         const char* tip;
     };
     const Step steps[] = {
-        {"", "Disconnected", "", ""},
-        {"", "Disconnected", "Could not open /dev/x: No such file or directory",
+        {"", LinkState::Disconnected, "", ""},
+        {"", LinkState::Disconnected, "Could not open /dev/x: No such file or directory",
          "Could not open /dev/x: No such file or directory"},
-        {"old reason", "Disconnected", "", "old reason"}, // Close, Reset, the watchdog
-        {"old reason", "Comm.Error", "new reason", "new reason"},
-        {"old reason", "Connected", "", ""},
-        {"", "Connected", "", ""},
+        {"old reason", LinkState::Disconnected, "", "old reason"}, // Close, Reset, the watchdog
+        {"old reason", LinkState::CommError, "new reason", "new reason"},
+        {"old reason", LinkState::Connected, "", ""},
+        {"", LinkState::Connected, "", ""},
     };
     for (const Step& s : steps)
-        EXPECT_EQ(NextStatusTip(s.shown, s.state, s.failure), s.tip) << s.shown << " / " << s.state;
+        EXPECT_EQ(NextStatusTip(s.shown, s.state, s.failure), s.tip) << s.shown << " / " << LookOf(s.state).text;
 }
 
 TEST(LinkFailure, SerialKeepsTheReasonOfItsLastFailure)
