@@ -17,6 +17,7 @@
 
 #include "app/control_roles.h"
 #include "app/dialog.h"
+#include "console/log.h"
 
 #include <wx/app.h>
 #include <wx/combobox.h>
@@ -66,6 +67,8 @@ int RunGuest(const char* port)
 {
     std::setlocale(LC_CTYPE, "");
     std::setlocale(LC_NUMERIC, "C");
+    // The log lines stand for the console's: the check of the order reads them.
+    SendUnshownLinesTo(STDOUT_FILENO);
     loggerDialog dialog(nullptr, wxID_ANY);
     if (port) {
         dialog.CallAfter([&dialog, port] {
