@@ -4,6 +4,7 @@
 // figure: metric, value, goal, pass. Each figure is the worst of five runs.
 
 #include "output_capture.h"
+#include "port_and_udp_flood.h"
 #include "pseudo_board.h"
 #include "udp_port_probe.h"
 #include "app/control_roles.h"
@@ -15,17 +16,13 @@
 #include <wx/init.h>
 
 #include <algorithm>
-#include <arpa/inet.h>
-#include <atomic>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <memory>
 #include <spawn.h>
 #include <string>
-#include <sys/socket.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -91,31 +88,11 @@ void TearDownDuringAFlood()
         Click(*dialog, kOpenButton);
         SetValue(*dialog, kUdpPortField, std::to_string(udpPort));
         Click(*dialog, kUdpStartButton);
-        std::atomic<bool> stop{false};
-        std::thread flood([&] {
-            const int udp = socket(AF_INET, SOCK_DGRAM, 0);
-            sockaddr_in to{};
-            to.sin_family = AF_INET;
-            to.sin_port = htons(static_cast<std::uint16_t>(udpPort));
-            to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            std::string burst;
-            for (int i = 0; i < 21; ++i)
-                burst += "{1A3}";
-            while (!stop) {
-                if (write(board.Master(), burst.data(), burst.size()) < 0) {
-                    // the port is full or closed: the board keeps trying
-                }
-                sendto(udp, "datagram", 8, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
-                std::this_thread::sleep_for(10ms);
-            }
-            close(udp);
-        });
+        const PortAndUdpFlood flood(board.Master(), udpPort);
         RunEventLoop(1300); // past the reset second, messages flowing
         const auto start = Clock::now();
         dialog.reset();
         longest = std::max(longest, Milliseconds(Clock::now() - start));
-        stop = true;
-        flood.join();
     }
     Row("dialog torn down during a port and UDP flood", longest, 1000);
 }

@@ -3,6 +3,7 @@
 
 #include "dialog_fixture.h"
 #include "output_capture.h"
+#include "port_and_udp_flood.h"
 #include "pseudo_board.h"
 #include "udp_port_probe.h"
 #include "app/thread_start.h"
@@ -10,15 +11,12 @@
 
 #include <wx/notebook.h>
 
-#include <arpa/inet.h>
-#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <set>
 #include <system_error>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 
@@ -124,34 +122,12 @@ TEST_F(FaultTest, DialogGoesWhileThePortFloodsAndUdpRuns)
     SetText(kUdpPortField, std::to_string(udpPort));
     Click(kUdpStartButton);
     ASSERT_FALSE(Find(kUdpStartButton)->IsEnabled());
-    std::atomic<bool> stop{false};
-    std::thread flood([&] {
-        const int udp = socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_port = htons(static_cast<std::uint16_t>(udpPort));
-        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        // As fast as a 115200-baud line carries them, in bursts; what the
-        // port cannot take once it is closed is dropped.
-        std::string burst;
-        for (int i = 0; i < 21; ++i)
-            burst += "{1A3}";
-        while (!stop) {
-            if (write(board.Master(), burst.data(), burst.size()) < 0) {
-                // the port is full or closed: the board keeps trying
-            }
-            sendto(udp, "datagram", 8, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
-            std::this_thread::sleep_for(10ms);
-        }
-        close(udp);
-    });
+    const PortAndUdpFlood flood(board.Master(), udpPort);
     const OutputCapture quiet;
     RunEventLoop(1300); // past the reset second, messages flowing
     // Tearing down returns while the flood is still going; how long it
     // takes is measured in scripts/bench.
     dialog.reset(); // as when the close box ends the modal loop
-    stop = true;
-    flood.join();
 }
 
 TEST_F(FaultTest, AnyTextInAnyFieldIsHandled)
