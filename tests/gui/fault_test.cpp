@@ -78,11 +78,18 @@ TEST_F(FaultTest, UnpluggedBoardShowsDisconnectedAndANewOpenWorks)
 
 TEST_F(FaultTest, PortThatVanishedOrIsBusyFailsToOpen)
 {
-    std::string path;
+    // The port vanishes between Refresh and Open, as a board's link under
+    // /dev/serial/by-id does when it is unplugged. (The pseudo-terminal's own
+    // name would do only until another test takes the number again.)
+    char folder[] = "/tmp/helper-vanished-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string path = std::string(folder) + "/usb-board";
     {
         PseudoBoard gone;
-        path = gone.SlavePath();
-    } // the port vanishes between Refresh and Open
+        ASSERT_EQ(symlink(gone.SlavePath().c_str(), path.c_str()), 0);
+    }
+    unlink(path.c_str());
+    rmdir(folder);
     std::string log = CaptureOutput([&] { OpenPort(path); });
     EXPECT_FALSE(IsOpen());
     EXPECT_NE(log.find("could not be opened"), std::string::npos) << log;
