@@ -2,6 +2,7 @@
 // tick's work, with the heap allocations each makes. Prints one line per
 // figure: metric, value, goal, pass.
 
+#include "bench_rows.h"
 #include "allocations.h"
 #include "exchange/link_schedule.h"
 #include "exchange/output_memory.h"
@@ -126,11 +127,6 @@ public:
     std::map<std::string, Run> medians;
 };
 
-void Row(const char* metric, const std::string& value, const char* goal, bool pass)
-{
-    std::printf("%s\t%s\t%s\t%s\n", metric, value.c_str(), goal, pass ? "pass" : "FAIL");
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -146,12 +142,12 @@ int main(int argc, char** argv)
     const double feedAllocations = static_cast<double>(FeedAllocations(100));
     char value[96];
     std::snprintf(value, sizeof value, "%.0f MB/s, %.0f allocations in 6.5 MB", mbPerSecond, feedAllocations);
-    Row("assembler + parse throughput", value, ">= 100 MB/s, no allocation", mbPerSecond >= 100 && feedAllocations == 0);
+    PrintRow("assembler + parse throughput", value, ">= 100 MB/s, no allocation", mbPerSecond >= 100 && feedAllocations == 0);
 
     const auto& tick = reporter.medians.at("TickWork");
     const double tickMicroseconds = tick.GetAdjustedRealTime() / 1000.0; // reported in ns
     const double tickAllocations = static_cast<double>(TickAllocations(10000));
     std::snprintf(value, sizeof value, "%.3f us, %.0f allocations in 10000 ticks", tickMicroseconds, tickAllocations);
-    Row("tick work", value, "<= 2 us, no allocation", tickMicroseconds <= 2 && tickAllocations == 0);
+    PrintRow("tick work", value, "<= 2 us, no allocation", tickMicroseconds <= 2 && tickAllocations == 0);
     return 0;
 }

@@ -11,6 +11,7 @@
 //                               it reports its event monitor fields on
 //                               standard error.
 
+#include "bench_rows.h"
 #include "pseudo_board.h"
 #include "event_stream.h"
 #include "x11_window.h"
@@ -251,24 +252,13 @@ bool AppliedInOrder(const Process& p, int total)
     return inOrder && fields;
 }
 
-struct Row {
-    std::string metric, value, goal;
-    bool pass;
-};
-std::vector<Row> rows;
-
-std::string Format(const char* format, double a, double b = 0, double c = 0)
-{
-    char text[200];
-    std::snprintf(text, sizeof text, format, a, b, c);
-    return text;
-}
+BenchTable rows;
 
 void ReportRatio(const char* metric, const char* unit, double value, double floor, double goal)
 {
     const double ratio = floor > 0 ? value / floor : 1e9;
-    rows.push_back({metric, Format(("%.2f " + std::string(unit) + " (floor %.2f) = %.2fx").c_str(), value, floor, ratio),
-                    Format("<= %.1fx the floor", goal), ratio <= goal});
+    rows.Add(metric, Format(("%.2f " + std::string(unit) + " (floor %.2f) = %.2fx").c_str(), value, floor, ratio),
+                    Format("<= %.1fx the floor", goal), ratio <= goal);
 }
 
 double Median(std::vector<double> values)
@@ -306,7 +296,7 @@ double IdleCost(X11Session& x11, const Durations& d)
         Stop(x11, closed);
         Stop(x11, open);
     }
-    rows.push_back({"idle CPU, floor program", Format("%.2f %% of a core", floorCpu), "the yardstick", true});
+    rows.Add("idle CPU, floor program", Format("%.2f %% of a core", floorCpu), "the yardstick", true);
     ReportRatio("idle CPU, port closed, against the floor", "%", closedCpu, floorCpu, 1.3);
     ReportRatio("idle CPU, port open, board silent, against the floor", "%", openCpu, floorCpu, 1.3);
     return openCpu;
@@ -340,11 +330,11 @@ EventsResult ControlEvents(X11Session& x11, const Durations& d, int perSecond, C
 void Flood(X11Session& x11, const Durations& d, double idleOpen)
 {
     const EventsResult flood = ControlEvents(x11, d, 2090, d.flood, d.calm);
-    rows.push_back({"flood 2,090 messages/s, DiscrCtrls in front: CPU",
+    rows.Add("flood 2,090 messages/s, DiscrCtrls in front: CPU",
                     Format("%.1f %% of a core", flood.cpuPercent) + (flood.applied ? ", all applied in order" : ", NOT ALL APPLIED"),
-                    "<= 10 %, every message applied in order", flood.cpuPercent <= 10 && flood.applied});
-    rows.push_back({"flood 2,090 messages/s then calm: resident size growth", Format("%+.2f MB", flood.growthMb),
-                    "<= 2 MB", flood.growthMb <= 2});
+                    "<= 10 %, every message applied in order", flood.cpuPercent <= 10 && flood.applied);
+    rows.Add("flood 2,090 messages/s then calm: resident size growth", Format("%+.2f MB", flood.growthMb),
+                    "<= 2 MB", flood.growthMb <= 2);
     // The floor program showing the same 100 events a second runs beside it.
     Process writer = Start(x11, {FLOOR_PROGRAM, "--write", "100"}, "Floor program");
     const double writerBefore = CpuSeconds(writer.pid);
@@ -353,12 +343,12 @@ void Flood(X11Session& x11, const Durations& d, double idleOpen)
     const double writerCpu = 100.0 * (CpuSeconds(writer.pid) - writerBefore) / Seconds(Clock::now() - writerStart);
     Stop(x11, writer);
     const double ratio = idleOpen > 0 ? encoder.cpuPercent / idleOpen : 1e9;
-    rows.push_back({"100 control events/s: CPU against idle, port open",
+    rows.Add("100 control events/s: CPU against idle, port open",
                     Format("%.2f %% (idle %.2f %%) = %.2fx", encoder.cpuPercent, idleOpen, ratio) +
                         (encoder.applied ? "" : ", NOT ALL APPLIED"),
-                    "<= 2x the idle figure", ratio <= 2 && encoder.applied});
-    rows.push_back({"100 control events/s: floor program writing two fields 100 times/s",
-                    Format("%.2f %% of a core", writerCpu), "the yardstick of the visible work", true});
+                    "<= 2x the idle figure", ratio <= 2 && encoder.applied);
+    rows.Add("100 control events/s: floor program writing two fields 100 times/s",
+                    Format("%.2f %% of a core", writerCpu), "the yardstick of the visible work", true);
 }
 
 // Start-up to the dialog mapped, and the resident size once it has settled:
@@ -410,7 +400,6 @@ int main(int argc, char** argv)
     Flood(x11, d, idleOpen);
     StartUpAndSize(x11, d);
     std::filesystem::remove_all(sandbox);
-    for (const Row& row : rows)
-        std::printf("%s\t%s\t%s\t%s\n", row.metric.c_str(), row.value.c_str(), row.goal.c_str(), row.pass ? "pass" : "FAIL");
+    rows.Print();
     return 0;
 }

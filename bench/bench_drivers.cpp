@@ -4,6 +4,7 @@
 // against its goal. The model's clock moves 20 ms a tick; the GUI time is
 // measured on the real clock. Prints the same rows as bench_link.
 
+#include "bench_rows.h"
 #include "app/control_roles.h"
 #include "output_capture.h"
 #include "pseudo_board.h"
@@ -108,13 +109,6 @@ Result Measure(const Case& c)
     return result;
 }
 
-std::string Format(const char* format, double a, double b = 0, double c = 0, double d = 0, double e = 0)
-{
-    char text[200];
-    std::snprintf(text, sizeof text, format, a, b, c, d, e);
-    return text;
-}
-
 } // namespace
 
 wxIMPLEMENT_APP_NO_MAIN(BenchApp);
@@ -146,7 +140,7 @@ int main(int argc, char** argv)
             (r.whole ? "" : ", CUT FRAMES");
         const std::string goal = Format(">= %.0f/s each, {DET} %.1f-5/s, backlog <= %.0f ms, tick <= 5 ms, whole",
                                         c.framesGoal, c.detectGoal, r.boundMs);
-        std::printf("%s\t%s\t%s\t%s\n", metric.c_str(), value.c_str(), goal.c_str(), pass ? "pass" : "FAIL");
+        PrintRow(metric, value, goal, pass);
     }
     wxTheApp->OnExit();
     wxEntryCleanup();

@@ -2,6 +2,7 @@
 // pseudo-terminal as the board. Prints one line per figure: metric, value,
 // goal, pass. Each figure is the median of several runs.
 
+#include "bench_rows.h"
 #include "app/control_roles.h"
 #include "output_capture.h"
 #include "pseudo_board.h"
@@ -39,7 +40,6 @@ public:
     bool OnInit() override { return true; }
 };
 
-double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 double Median(std::vector<double> values)
 {
@@ -106,24 +106,11 @@ struct OpenLink {
     std::unique_ptr<loggerDialog> dialog;
 };
 
-struct Row {
-    const char* metric;
-    std::string value;
-    const char* goal;
-    bool pass;
-};
-std::vector<Row> rows;
+BenchTable rows;
 
 void Report(const char* metric, const std::string& value, const char* goal, bool pass)
 {
-    rows.push_back({metric, value, goal, pass});
-}
-
-std::string Format(const char* format, double a, double b = 0, double c = 0)
-{
-    char text[160];
-    std::snprintf(text, sizeof text, format, a, b, c);
-    return text;
+    rows.Add(metric, value, goal, pass);
 }
 
 // ---- byte-to-field latency ---------------------------------------------------------
@@ -366,7 +353,6 @@ int main(int argc, char** argv)
     StartUp();
     wxTheApp->OnExit();
     wxEntryCleanup();
-    for (const Row& row : rows)
-        std::printf("%s\t%s\t%s\t%s\n", row.metric, row.value.c_str(), row.goal, row.pass ? "pass" : "FAIL");
+    rows.Print();
     return 0;
 }

@@ -3,6 +3,7 @@
 // box to its exit. Runs under a virtual X server; prints one line per
 // figure: metric, value, goal, pass. Each figure is the worst of five runs.
 
+#include "bench_rows.h"
 #include "output_capture.h"
 #include "port_and_udp_flood.h"
 #include "pseudo_board.h"
@@ -38,17 +39,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-std::vector<std::string> rows;
-
-void Row(const char* metric, double milliseconds, double goal)
-{
-    char row[200];
-    std::snprintf(row, sizeof row, "%s\t%.0f ms\t<= %.0f ms\t%s\n", metric, milliseconds, goal,
-                  milliseconds <= goal ? "pass" : "FAIL");
-    rows.emplace_back(row);
-}
+BenchTable rows;
 
 void RunEventLoop(int milliseconds)
 {
@@ -94,7 +85,7 @@ void TearDownDuringAFlood()
         dialog.reset();
         longest = std::max(longest, Milliseconds(Clock::now() - start));
     }
-    Row("dialog torn down during a port and UDP flood", longest, 1000);
+    rows.AddTime("dialog torn down during a port and UDP flood", longest, 1000);
 }
 
 void ProgramEndsAfterItsCloseBox()
@@ -117,7 +108,7 @@ void ProgramEndsAfterItsCloseBox()
         waitpid(pid, nullptr, 0);
         longest = std::max(longest, Milliseconds(Clock::now() - start));
     }
-    Row("program: close box to exit", longest, 1000);
+    rows.AddTime("program: close box to exit", longest, 1000);
 }
 
 } // namespace
@@ -139,7 +130,6 @@ int main(int argc, char** argv)
     }
     wxTheApp->OnExit();
     wxEntryCleanup();
-    for (const std::string& row : rows)
-        std::fputs(row.c_str(), stdout);
+    rows.Print();
     return 0;
 }

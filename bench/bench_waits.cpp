@@ -3,6 +3,7 @@
 // per figure: metric, value, goal, pass. Each figure is the worst of several
 // runs, since one slow call is what a user would feel.
 
+#include "bench_rows.h"
 #include "output_capture.h"
 #include "pseudo_board.h"
 #include "udp_port_probe.h"
@@ -25,8 +26,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
 template <class Action>
 double TimeOf(Action action)
 {
@@ -35,15 +34,7 @@ double TimeOf(Action action)
     return Milliseconds(Clock::now() - start);
 }
 
-std::vector<std::string> rows;
-
-void Row(const char* metric, double milliseconds, double goal)
-{
-    char row[200];
-    std::snprintf(row, sizeof row, "%s\t%.2f ms\t<= %.0f ms\t%s\n", metric, milliseconds, goal,
-                  milliseconds <= goal ? "pass" : "FAIL");
-    rows.emplace_back(row);
-}
+BenchTable rows;
 
 int Ignore(const char*, int) { return 0; }
 int IgnoreDatagram(char*, int) { return 0; }
@@ -67,7 +58,7 @@ void WriteToAStuckBoard()
         }
         serial.Close();
     }
-    Row("serial: longest write while the board reads nothing", longest, 5);
+    rows.AddTime("serial: longest write while the board reads nothing", longest, 5);
 }
 
 void CloseSerial()
@@ -85,8 +76,8 @@ void CloseSerial()
             return;
         pulsing = std::max(pulsing, TimeOf([&] { serial.Close(); }));
     }
-    Row("serial: close while reading", running, 150);
-    Row("serial: close during the reset pulse", pulsing, 150);
+    rows.AddTime("serial: close while reading", running, 150);
+    rows.AddTime("serial: close during the reset pulse", pulsing, 150);
 }
 
 void StopUdpDuringAFlood()
@@ -115,7 +106,7 @@ void StopUdpDuringAFlood()
         stop = true;
         flood.join();
     }
-    Row("UDP: stop during a flood", longest, 100);
+    rows.AddTime("UDP: stop during a flood", longest, 100);
 }
 
 } // namespace
@@ -129,7 +120,6 @@ int main()
         CloseSerial();
         StopUdpDuringAFlood();
     }
-    for (const std::string& row : rows)
-        std::fputs(row.c_str(), stdout);
+    rows.Print();
     return 0;
 }
