@@ -57,6 +57,10 @@ void SendUnshownLinesAsAsked(const char* setting)
 
 void LogLine(const char* format, ...)
 {
+    const std::lock_guard<std::mutex> hold(OutputLock());
+    // Most lines go nowhere (no console open): they are not even formatted.
+    if (!consoleShown && unshownLines < 0)
+        return;
     va_list args;
     va_start(args, format);
     va_list sizing;
@@ -67,8 +71,6 @@ void LogLine(const char* format, ...)
     if (length > 0)
         std::vsnprintf(line.data(), line.size() + 1, format, args);
     va_end(args);
-
-    const std::lock_guard<std::mutex> hold(OutputLock());
     WriteOut(line);
 }
 
