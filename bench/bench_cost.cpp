@@ -12,12 +12,12 @@
 //                               standard error.
 
 #include "bench_rows.h"
-#include "pseudo_board.h"
 #include "event_stream.h"
+#include "pseudo_board.h"
 #include "x11_window.h"
 
-#include "app/control_roles.h"
 #include "app/dialog.h"
+#include "base/control_roles.h"
 #include "console/log.h"
 
 #include <wx/app.h>

@@ -4,13 +4,13 @@
 // against its goal. The model's clock moves 20 ms a tick; the GUI time is
 // measured on the real clock. Prints the same rows as bench_link.
 
+#include "base/control_roles.h"
 #include "bench_rows.h"
-#include "app/control_roles.h"
-#include "output_capture.h"
-#include "pseudo_board.h"
 #include "dialog_access.h"
 #include "driver_model.h"
 #include "frame_reader.h"
+#include "output_capture.h"
+#include "pseudo_board.h"
 
 #include <wx/app.h>
 #include <wx/init.h>

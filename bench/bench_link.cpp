@@ -2,12 +2,12 @@
 // pseudo-terminal as the board. Prints one line per figure: metric, value,
 // goal, pass. Each figure is the median of several runs.
 
+#include "base/control_roles.h"
 #include "bench_rows.h"
-#include "app/control_roles.h"
-#include "output_capture.h"
-#include "pseudo_board.h"
 #include "dialog_access.h"
 #include "event_stream.h"
+#include "output_capture.h"
+#include "pseudo_board.h"
 #include "x11_window.h"
 
 #include <wx/app.h>

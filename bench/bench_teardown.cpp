@@ -3,13 +3,13 @@
 // box to its exit. Runs under a virtual X server; prints one line per
 // figure: metric, value, goal, pass. Each figure is the worst of five runs.
 
+#include "app/dialog.h"
+#include "base/control_roles.h"
 #include "bench_rows.h"
 #include "output_capture.h"
 #include "port_and_udp_flood.h"
 #include "pseudo_board.h"
 #include "udp_port_probe.h"
-#include "app/control_roles.h"
-#include "app/dialog.h"
 #include "x11_window.h"
 
 #include <wx/app.h>

@@ -3,8 +3,8 @@
 
 #include "app/dialog.h"
 
-#include "app/accessible_names.h"
-#include "app/controls.h"
+#include "base/accessible_names.h"
+#include "base/controls.h"
 #include "console/debug_console.h"
 #include "exchange/handover.h"
 #include "link/udp_controls.h"

@@ -13,7 +13,7 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
-#include "app/page.h"
+#include "base/page.h"
 #include "exchange/incoming.h"
 #include "exchange/line_share.h"
 #include "exchange/link_schedule.h"

@@ -1,8 +1,8 @@
 // The window around the pages: left column with the two panes, the notebook
 // with the memory-size row under it, a vertical line and the device bar.
 
-#include "app/controls.h"
 #include "app/dialog.h"
+#include "base/controls.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "console/debug_console.h"
 
-#include "app/thread_start.h"
+#include "base/thread_start.h"
 #include "console/output.h"
 #include "console/pseudo_terminal.h"
 

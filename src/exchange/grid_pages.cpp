@@ -1,8 +1,8 @@
 // The "AlphNum Indic" and "Discrete Indic" pages, the memory-size row and
 // the notebook's page changes.
 
-#include "app/controls.h"
 #include "app/dialog.h"
+#include "base/controls.h"
 
 #include <wx/grid.h>
 

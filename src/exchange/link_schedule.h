@@ -2,7 +2,7 @@
 // The link timer's schedule: which of a tick's frames and requests go to the
 // board, by the page in front.
 
-#include "app/page.h"
+#include "base/page.h"
 
 // What one tick of the link timer sends.
 struct TickPlan {

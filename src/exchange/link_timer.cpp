@@ -2,7 +2,7 @@
 // data goes into the output memory and the memory goes to the board.
 
 #include "app/dialog.h"
-#include "app/field_reading.h"
+#include "base/field_reading.h"
 #include "console/log.h"
 
 #include <climits>

@@ -2,8 +2,8 @@
 // Quit, and the two remembered settings.
 
 #include "app/dialog.h"
-#include "app/accessible_names.h"
-#include "app/field_reading.h"
+#include "base/accessible_names.h"
+#include "base/field_reading.h"
 #include "console/log.h"
 #include "exchange/handover.h"
 #include "link/link_failure.h"

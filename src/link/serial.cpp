@@ -1,6 +1,6 @@
 #include "link/serial.h"
 
-#include "app/thread_start.h"
+#include "base/thread_start.h"
 #include "console/log.h"
 #include "link/line_settings.h"
 #include "link/link_failure.h"

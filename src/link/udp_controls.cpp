@@ -1,9 +1,9 @@
 // The device bar's UDP server controls.
 
 #include "app/dialog.h"
-#include "app/field_reading.h"
+#include "base/field_reading.h"
+#include "base/number_text.h"
 #include "link/udp_controls.h"
-#include "sections/section_text.h"
 
 int IgnoreDatagram(char*, int) { return 0; }
 

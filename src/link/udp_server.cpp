@@ -1,6 +1,6 @@
 #include "link/udp_server.h"
 
-#include "app/thread_start.h"
+#include "base/thread_start.h"
 
 #include <cerrno>
 #include <sys/socket.h>

@@ -1,9 +1,9 @@
 // The DiscrCtrls page: "[Key%04d]" sections for buttons, switches and
 // encoders, keyed by the board event shown in its event monitor.
 
-#include "app/controls.h"
 #include "app/dialog.h"
-#include "app/field_reading.h"
+#include "base/controls.h"
+#include "base/field_reading.h"
 #include "console/log.h"
 #include "sections/section_text.h"
 

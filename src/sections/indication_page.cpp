@@ -1,9 +1,9 @@
 // The Indication page: "[IND %s]" sections for numeric displays and discrete
 // lamps, and the test data that the link timer copies to the board.
 
-#include "app/controls.h"
 #include "app/dialog.h"
-#include "app/field_reading.h"
+#include "base/controls.h"
+#include "base/field_reading.h"
 #include "sections/section_text.h"
 
 namespace {

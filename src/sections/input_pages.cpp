@@ -1,9 +1,9 @@
 // The NumCtrls and Axes pages: "[Inp%s]" and "[Axis %s]" sections for the
 // board's analog inputs, with the calibration of their device range.
 
-#include "app/controls.h"
 #include "app/dialog.h"
-#include "app/field_reading.h"
+#include "base/controls.h"
+#include "base/field_reading.h"
 #include "sections/section_text.h"
 
 #include <wx/settings.h>

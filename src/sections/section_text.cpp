@@ -2,21 +2,11 @@
 
 #include <array>
 #include <cassert>
-#include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <locale.h>
 
 namespace {
-
-// The "C" locale, used for every number read or written: the plugin reads
-// points, whatever the user's LC_NUMERIC.
-locale_t CLocale()
-{
-    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return c;
-}
 
 // One printf conversion of a single number under the "C" locale.
 template <class Number>
@@ -37,34 +27,6 @@ const char* TypeWord(int datarefType) { return datarefType == 1 || datarefType =
 bool InRange(int value, int count) { return value >= 0 && value < count; }
 
 } // namespace
-
-std::optional<int> ParseInteger(std::string_view text)
-{
-    const std::string whole(text);
-    if (whole.empty())
-        return std::nullopt;
-    char* end = nullptr;
-    errno = 0;
-    const long long value = strtoll_l(whole.c_str(), &end, 10, CLocale());
-    const bool converted = end != whole.c_str() && *end == '\0' && errno != ERANGE;
-    if (!converted || value < INT_MIN || value > INT_MAX)
-        return std::nullopt;
-    return static_cast<int>(value);
-}
-
-int ReadInteger(std::string_view text) { return ParseInteger(text).value_or(0); }
-
-double ReadReal(std::string_view text)
-{
-    const std::string whole(text);
-    if (whole.empty())
-        return 0.0;
-    char* end = nullptr;
-    errno = 0;
-    const double value = strtod_l(whole.c_str(), &end, CLocale());
-    const bool converted = end != whole.c_str() && *end == '\0' && errno != ERANGE;
-    return converted ? value : 0.0;
-}
 
 std::string FormatSection(std::string_view format, const std::vector<FormatArg>& args)
 {

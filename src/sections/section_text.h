@@ -1,24 +1,15 @@
 #pragma once
-// INI section text for the plugin, without any window: number reading, the
-// section formats, the field masks of the editor pages, the remarks block and
-// the calibration of analog ranges. Lines end in CR LF.
+// INI section text for the plugin, without any window: the section formats,
+// the field masks of the editor pages, the remarks block and the calibration
+// of analog ranges. Lines end in CR LF.
+
+#include "base/number_text.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-// ---- Reading field texts -------------------------------------------------
-
-// The whole text as a base-10 integer within 32 bits (leading blanks and a
-// sign allowed); nothing when it does not convert.
-std::optional<int> ParseInteger(std::string_view text);
-// The same, with 0 for a text that does not convert.
-int ReadInteger(std::string_view text);
-// The whole text as a real with a point as decimal separator, whatever the
-// locale; 0.0 when it does not convert.
-double ReadReal(std::string_view text);
 
 // ---- Formatting ----------------------------------------------------------
 

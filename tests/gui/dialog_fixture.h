@@ -2,10 +2,10 @@
 // A fresh loggerDialog for each test, found control by control through its
 // window names and driven with the events a user's action would raise.
 
-#include "app/control_roles.h"
 #include "app/dialog.h"
-#include "exchange/handover.h"
+#include "base/control_roles.h"
 #include "dialog_access.h"
+#include "exchange/handover.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // Faults from the board, the machine and the keyboard: nothing is lost,
 // nothing hangs, nothing crashes.
 
+#include "base/thread_start.h"
 #include "dialog_fixture.h"
 #include "output_capture.h"
 #include "port_and_udp_flood.h"
 #include "pseudo_board.h"
 #include "udp_port_probe.h"
-#include "app/thread_start.h"
 #include "x11_window.h"
 
 #include <wx/notebook.h>

@@ -1,15 +1,15 @@
 // The system refuses a new thread (process or user limit reached): every
 // place that starts one carries on without it.
 
-#include "app/thread_start.h"
-#include "output_capture.h"
-#include "pseudo_board.h"
-#include "udp_port_probe.h"
-#include "recording_terminal.h"
+#include "base/thread_start.h"
 #include "console/debug_console.h"
 #include "console/log.h"
 #include "link/serial.h"
 #include "link/udp_server.h"
+#include "output_capture.h"
+#include "pseudo_board.h"
+#include "recording_terminal.h"
+#include "udp_port_probe.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // of a link failure in the status label's tooltip, and the accessible name a
 // field takes from its label.
 
-#include "app/spoken_name.h"
-#include "output_capture.h"
+#include "base/spoken_name.h"
 #include "link/link_failure.h"
 #include "link/serial.h"
+#include "output_capture.h"
 
 #include <gtest/gtest.h>
 

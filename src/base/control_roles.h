@@ -4,7 +4,7 @@
 // code that looks a control up from outside the dialog says which one it
 // means through these.
 
-#include "app/control_ids.h"
+#include "base/control_ids.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "app/spoken_name.h"
+#include "base/spoken_name.h"
 
 #include <cctype>
 

@@ -1,4 +1,4 @@
-#include "app/thread_start.h"
+#include "base/thread_start.h"
 
 #include <system_error>
 

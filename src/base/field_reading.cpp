@@ -1,6 +1,6 @@
-#include "app/field_reading.h"
+#include "base/field_reading.h"
 
-#include "sections/section_text.h"
+#include "base/number_text.h"
 
 std::string FieldText(const wxTextEntry* field)
 {

@@ -2,7 +2,7 @@
 // Small factories that give every control its identifier, window name and
 // translated texts, and one way of placing an item in a flexible grid sizer.
 
-#include "app/control_ids.h"
+#include "base/control_ids.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>

@@ -1,7 +1,7 @@
-#include "app/accessible_names.h"
+#include "base/accessible_names.h"
 
-#include "app/control_ids.h"
-#include "app/spoken_name.h"
+#include "base/control_ids.h"
+#include "base/spoken_name.h"
 
 #include <wx/choice.h>
 #include <wx/control.h>
