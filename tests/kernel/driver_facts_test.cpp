@@ -14,6 +14,8 @@
 #include <memory>
 #include <csignal>
 #include <fcntl.h>
+#include <linux/serial.h>
+#include <sys/ioctl.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -194,6 +196,24 @@ TEST_P(DriverFacts, CloseWaitsForTheBoardUntilASignalEndsItAndDropsWhatWaited)
     board->Open();
     const std::string later = board->ReadUntilQuiet(milliseconds(1000), seconds(10));
     EXPECT_EQ(later.find('S'), std::string::npos) << "stale bytes reached the board";
+}
+
+// Root could shorten it; the user the program runs as cannot.
+TEST_P(DriverFacts, AnOrdinaryUserCannotShortenTheClosingWait)
+{
+    User user;
+    ASSERT_TRUE(TestUser(user)) << "KERNEL_TEST_USER names no ordinary user";
+    const bool refused = AsUser(user, [this] {
+        const int own = OpenProgramSide(pair);
+        serial_struct info{};
+        if (own < 0 || ioctl(own, TIOCGSERIAL, &info) != 0)
+            return false;
+        info.closing_wait = ASYNC_CLOSING_WAIT_NONE;
+        const bool denied = ioctl(own, TIOCSSERIAL, &info) != 0 && errno == EPERM;
+        close(own);
+        return denied;
+    });
+    EXPECT_TRUE(refused);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pairs, DriverFacts, testing::ValuesIn(kPairs),

@@ -16,9 +16,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <grp.h>
 #include <iostream>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -57,30 +55,6 @@ constexpr Colour kConnected{0, 176, 0}, kDisconnected{128, 128, 0}, kCommError{2
 
 double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-// The ordinary user the guest made for the program: no root, no
-// capabilities, a member of dialout as a board owner is.
-struct User {
-    std::string name;
-    uid_t uid = 0;
-    gid_t gid = 0;
-};
-bool TestUser(User& user)
-{
-    const char* name = std::getenv("KERNEL_TEST_USER");
-    const passwd* entry = name ? getpwnam(name) : nullptr;
-    if (!entry || entry->pw_uid == 0)
-        return false;
-    user = {entry->pw_name, entry->pw_uid, entry->pw_gid};
-    return true;
-}
-
-// In a child process: becomes the user, for good.
-void BecomeUser(const User& user)
-{
-    if (initgroups(user.name.c_str(), user.gid) != 0 || setgid(user.gid) != 0 || setuid(user.uid) != 0)
-        _exit(126);
-}
-
 // Waits up to `timeout` for the child to end; its wait status, or -1.
 int WaitForExit(pid_t pid, milliseconds timeout)
 {
@@ -93,10 +67,8 @@ int WaitForExit(pid_t pid, milliseconds timeout)
 // the program did: opens it and locks it. Whether it could within `timeout`.
 bool PortFreeForOthers(const User& user, const std::string& port, milliseconds timeout)
 {
-    const pid_t child = fork();
-    if (child == 0) {
-        BecomeUser(user);
-        const bool taken = WaitUntil(
+    return AsUser(user, [&] {
+        return WaitUntil(
             [&] {
                 const int fd = open(port.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
                 if (fd < 0)
@@ -106,10 +78,7 @@ bool PortFreeForOthers(const User& user, const std::string& port, milliseconds t
                 return locked;
             },
             timeout);
-        _exit(taken ? 0 : 1);
-    }
-    const int status = WaitForExit(child, timeout + seconds(30));
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    });
 }
 
 // The program, started as the user with the port and rate in its settings,

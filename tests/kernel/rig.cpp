@@ -4,10 +4,14 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <grp.h>
 #include <linux/serial.h>
 #include <poll.h>
+#include <pwd.h>
+#include <cstdlib>
 #include <sstream>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -175,4 +179,31 @@ void StallBoard(const RigPair& pair, RigBoard& board, int device)
         return;
     }
     board.Close();
+}
+
+bool TestUser(User& user)
+{
+    const char* name = std::getenv("KERNEL_TEST_USER");
+    const passwd* entry = name ? getpwnam(name) : nullptr;
+    if (!entry || entry->pw_uid == 0)
+        return false;
+    user = {entry->pw_name, entry->pw_uid, entry->pw_gid};
+    return true;
+}
+
+void BecomeUser(const User& user)
+{
+    if (initgroups(user.name.c_str(), user.gid) != 0 || setgid(user.gid) != 0 || setuid(user.uid) != 0)
+        _exit(126);
+}
+
+bool AsUser(const User& user, const std::function<bool()>& check)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        BecomeUser(user);
+        _exit(check() ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <sys/types.h>
 #include <termios.h>
 
 struct RigPair {
@@ -62,3 +63,17 @@ void StallBoard(const RigPair& pair, RigBoard& board, int device);
 
 // Waits until `done` holds or `timeout` passed; whether it held.
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
+
+// The ordinary user the guest made for the program (in_guest.sh): no root,
+// no capabilities, a member of dialout as a board owner is.
+struct User {
+    std::string name;
+    uid_t uid = 0;
+    gid_t gid = 0;
+};
+// The user KERNEL_TEST_USER names; false when there is none.
+bool TestUser(User& user);
+// In a child process: becomes the user, for good.
+void BecomeUser(const User& user);
+// What `check` says when run as the user, in a child process.
+bool AsUser(const User& user, const std::function<bool()>& check);
