@@ -1,7 +1,8 @@
-// The facts the driver model states, measured on the real drivers: what
-// TIOCOUTQ reads per pending transfer, the most a stalled driver holds,
-// whether tcflush(TCOFLUSH) drops the queue, the closing wait, and what an
-// interrupted close() leaves behind.
+// The facts the driver model states (kDriverFacts), measured on the real
+// drivers: the closing wait, what TIOCOUTQ reads, the most a stalled driver
+// holds, whether tcflush(TCOFLUSH) empties it, that close() waits until a
+// signal ends the wait and what it leaves behind, and that an ordinary user
+// cannot shorten the wait.
 
 #include "driver_model.h"
 #include "rig.h"
@@ -10,9 +11,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <memory>
-#include <csignal>
 #include <fcntl.h>
 #include <linux/serial.h>
 #include <sys/ioctl.h>
@@ -24,46 +25,28 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
-// What the model says of the driver behind each pair of the rig.
-struct Expected {
-    const char* pair;
-    DriverModel::Kind kind;
-};
-void PrintTo(const Expected& expected, std::ostream* out) { *out << expected.pair; }
-constexpr Expected kPairs[] = {
-    {"acm", DriverModel::Kind::CdcAcm},
-    {"usbgen", DriverModel::Kind::ExactCount},
-    {"uart", DriverModel::Kind::ExactCount},
-    {"ftdi", DriverModel::Kind::ExactCount},
-};
+// The rig's pairs (tests/kernel/README.md).
+constexpr const char* kPairs[] = {"acm", "usbgen", "uart", "ftdi"};
 
-// The kernel's facts per pair until the model states them itself.
-struct Facts {
-    int transferSize;  // TIOCOUTQ per pending transfer (CDC-ACM), 0 for an exact count
-    int mostHeld;      // TIOCOUTQ when a stalled driver takes no more
-    bool flushDrops;   // tcflush(TCOFLUSH) empties the driver's queue
-    int closingWaitCs; // TIOCGSERIAL closing_wait
-};
-Facts FactsOf(const RigPair& pair)
+// What the model says of the driver behind a pair.
+const DriverFacts& ModelOf(const RigPair& pair)
 {
-    if (pair.name == "acm") {
-        const int transfer = 20 * PacketSize(pair);
-        return {transfer, 16 * transfer, false, 3000};
-    }
+    if (pair.name == "acm")
+        return FactsOf(PacketSize(pair) == 512 ? DriverKind::CdcAcmHighSpeed : DriverKind::CdcAcm);
     if (pair.name == "usbgen")
-        return {0, 4096 + 2 * 64, false, 3000};
+        return FactsOf(DriverKind::UsbSerial);
     if (pair.name == "ftdi")
-        return {0, 4096 + 2 * 256, false, 3000};
-    return {0, 4095, true, 3000};
+        return FactsOf(DriverKind::Ftdi);
+    return FactsOf(DriverKind::Uart);
 }
 
-class DriverFacts : public testing::TestWithParam<Expected> {
+class KernelFacts : public testing::TestWithParam<const char*> {
 protected:
     void SetUp() override
     {
-        if (!FindPair(GetParam().pair, pair))
-            GTEST_SKIP() << "this boot has no " << GetParam().pair << " pair";
-        facts = FactsOf(pair);
+        if (!FindPair(GetParam(), pair))
+            GTEST_SKIP() << "this boot has no " << GetParam() << " pair";
+        model = &ModelOf(pair);
         board = std::make_unique<RigBoard>(pair.board);
         device = OpenProgramSide(pair);
         ASSERT_GE(device, 0) << pair.program << ": " << std::strerror(errno);
@@ -103,34 +86,34 @@ protected:
 
     static volatile sig_atomic_t alarmed;
     RigPair pair;
-    Facts facts{};
+    const DriverFacts* model = nullptr;
     std::unique_ptr<RigBoard> board;
     int device = -1;
 };
-volatile sig_atomic_t DriverFacts::alarmed = 0;
+volatile sig_atomic_t KernelFacts::alarmed = 0;
 
 } // namespace
 
-TEST_P(DriverFacts, ClosingWaitIsThirtySeconds)
+TEST_P(KernelFacts, ClosingWait)
 {
-    EXPECT_EQ(ClosingWaitCentiseconds(device), facts.closingWaitCs);
-    EXPECT_EQ(facts.closingWaitCs, static_cast<int>(DriverModel::kClosingWaitSeconds * 100));
+    EXPECT_EQ(ClosingWaitCentiseconds(device), model->closingWaitCs) << model->name;
 }
 
-TEST_P(DriverFacts, EachPendingTransferReadsAsAWholeOne)
+// TIOCOUTQ reads every pending transfer as a whole one, or the bytes waiting.
+TEST_P(KernelFacts, WhatTheQueueReads)
 {
-    if (facts.transferSize == 0)
-        GTEST_SKIP() << pair.name << " counts bytes exactly";
     RequireStall();
     if (IsSkipped() || HasFatalFailure())
         return;
-    ASSERT_EQ(WriteSome(device, std::string(100, 'x')), 100u);
-    EXPECT_EQ(Queued(device), facts.transferSize);
-    ASSERT_EQ(WriteSome(device, std::string(100, 'x')), 100u);
-    EXPECT_EQ(Queued(device), 2 * facts.transferSize);
+    for (int writes = 1; writes <= 2; ++writes) {
+        ASSERT_EQ(WriteSome(device, std::string(100, 'x')), 100u);
+        const std::size_t each = model->transferSize ? model->transferSize : 100;
+        EXPECT_EQ(Queued(device), model->countsOutput ? writes * static_cast<int>(each) : 0)
+            << model->name << " after " << writes << " writes of 100 bytes";
+    }
 }
 
-TEST_P(DriverFacts, AStalledDriverHoldsSoMuchAtMost)
+TEST_P(KernelFacts, AStalledDriverHoldsSoMuchAtMost)
 {
     if (!pair.CanStall()) {
         // Nothing stays queued on this board for long; what the driver
@@ -140,7 +123,7 @@ TEST_P(DriverFacts, AStalledDriverHoldsSoMuchAtMost)
             WriteSome(device, std::string(30000, 'x'));
             most = std::max(most, Queued(device));
         }
-        EXPECT_LE(most, facts.mostHeld);
+        EXPECT_LE(most, static_cast<int>(model->holdsAtMost)) << model->name;
         return;
     }
     RequireStall();
@@ -156,8 +139,8 @@ TEST_P(DriverFacts, AStalledDriverHoldsSoMuchAtMost)
         },
         seconds(10)))
         << "the driver kept taking bytes: " << taken;
-    EXPECT_EQ(Queued(device), facts.mostHeld) << taken << " bytes taken";
-    if (facts.transferSize != 0) {
+    EXPECT_EQ(Queued(device), static_cast<int>(model->holdsAtMost)) << model->name << ": " << taken << " bytes taken";
+    if (model->transferSize != 0) {
         // Every write takes a transfer of its own, however small.
         tcflush(device, TCOFLUSH);
         InterruptedClose();
@@ -166,11 +149,11 @@ TEST_P(DriverFacts, AStalledDriverHoldsSoMuchAtMost)
         int writes = 0;
         while (writes < 1000 && WriteSome(device, std::string(100, 'x')) == 100)
             ++writes;
-        EXPECT_EQ(writes * facts.transferSize, facts.mostHeld);
+        EXPECT_EQ(writes, static_cast<int>(model->transfers)) << model->name;
     }
 }
 
-TEST_P(DriverFacts, TcflushDropsTheQueueOnlyWhereTheModelSaysSo)
+TEST_P(KernelFacts, TcflushDropsTheQueueOnlyWhereTheModelSaysSo)
 {
     RequireStall();
     if (IsSkipped() || HasFatalFailure())
@@ -179,10 +162,10 @@ TEST_P(DriverFacts, TcflushDropsTheQueueOnlyWhereTheModelSaysSo)
     const int before = Queued(device);
     ASSERT_GT(before, 0);
     tcflush(device, TCOFLUSH);
-    EXPECT_EQ(Queued(device), facts.flushDrops ? 0 : before);
+    EXPECT_EQ(Queued(device), model->flushEmpties ? 0 : before) << model->name;
 }
 
-TEST_P(DriverFacts, CloseWaitsForTheBoardUntilASignalEndsItAndDropsWhatWaited)
+TEST_P(KernelFacts, CloseWaitsForTheBoardUntilASignalEndsItAndDropsWhatWaited)
 {
     RequireStall();
     if (IsSkipped() || HasFatalFailure())
@@ -199,7 +182,7 @@ TEST_P(DriverFacts, CloseWaitsForTheBoardUntilASignalEndsItAndDropsWhatWaited)
 }
 
 // Root could shorten it; the user the program runs as cannot.
-TEST_P(DriverFacts, AnOrdinaryUserCannotShortenTheClosingWait)
+TEST_P(KernelFacts, AnOrdinaryUserCannotShortenTheClosingWait)
 {
     User user;
     ASSERT_TRUE(TestUser(user)) << "KERNEL_TEST_USER names no ordinary user";
@@ -216,5 +199,5 @@ TEST_P(DriverFacts, AnOrdinaryUserCannotShortenTheClosingWait)
     EXPECT_TRUE(refused);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pairs, DriverFacts, testing::ValuesIn(kPairs),
-                         [](const testing::TestParamInfo<Expected>& info) { return std::string(info.param.pair); });
+INSTANTIATE_TEST_SUITE_P(Pairs, KernelFacts, testing::ValuesIn(kPairs),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
