@@ -87,6 +87,8 @@ NOT_FUZZED bool Composed(std::string_view line, std::string_view before, std::st
            std::memcmp(line.data() + before.size() + middle.size(), after.data(), after.size()) == 0;
 }
 
+NOT_FUZZED bool Same(std::string_view a, std::string_view b) { return a == b; }
+
 // Written over message after message: the fuzzer's time goes into the
 // lines, not into allocating strings for them.
 std::string shown, line;
@@ -128,7 +130,14 @@ struct Check {
             Broken("value within 16 bits");
         if (m.parsed && m.length < 7 && m.value != 0)
             Broken("no value in the short forms");
-        CheckShownLines(m);
+        // The lines are made from the text and the identifier alone: a
+        // message that repeats the one before shows the same lines.
+        if (!checkedAny || m.eventId != checkedId || !Same(m.Text(), checkedText)) {
+            checkedAny = true;
+            CheckShownLines(m);
+            checkedText.assign(m.Text());
+            checkedId = m.eventId;
+        }
         // The number is read exactly as the C library's sscanf "%X" reads it.
         if (m.parsed) {
             char text[9] = {};
@@ -149,10 +158,11 @@ struct Check {
         }
     }
     void Acknowledgement() {}
+
+    std::string checkedText;
+    std::uint16_t checkedId = 0;
+    bool checkedAny = false;
 };
-
-
-MessageAssembler assembler; // kept across inputs, as in the program
 
 } // namespace
 
@@ -171,6 +181,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0)
         return 0;
     const std::size_t block = 1 + data[0] % 64;
+    // Each input is a board's stream from the moment its port opened: what
+    // a finding needs is in its input alone, and bodies kept from earlier
+    // inputs do not pile up into ever longer messages.
+    MessageAssembler assembler;
     Check check;
     const char* bytes = reinterpret_cast<const char*>(data + 1);
     for (std::size_t at = 0; at < size - 1; at += block)
