@@ -134,6 +134,11 @@ private:
     void OnResetTimer(wxTimerEvent& event);
     void OnQuit(wxCommandEvent& event);
 
+    // Boards coming and going (src/link/hotplug.cpp)
+    // On every link-timer tick: a port whose device went away is let go.
+    void FollowThePort();
+    void LetGoOfVanishedPort();
+
     // UDP server (src/link/udp_controls.cpp)
     void OnUdpStart(wxCommandEvent& event);
     void OnUdpStop(wxCommandEvent& event);
@@ -149,6 +154,7 @@ private:
     void OnConsoleGone(int generation);
 
     Serial serial;
+    std::string openedPort; // the port box's text at the last successful Open
     UdpServer udpServer;
     int linkWatchdog = 0;  // active link-timer ticks since the board was last heard
     int consoleToggle = 0; // bit 0: the debug console is open

@@ -95,6 +95,7 @@ void loggerDialog::OnOpenPort(wxCommandEvent&)
         closeButton->Enable();
         resetButton->Enable();
         portBox->Disable();
+        openedPort = port;
         SetConsoleColour(ConsoleColour::PortOpened);
         LogLine("Port %s opened at %d\n", port.c_str(), baud);
     } else {

@@ -23,6 +23,8 @@ std::string SetupFailureText(const std::string& path, const std::string& problem
     return "Could not set up " + path + ": " + problem;
 }
 
+std::string UnpluggedText(const std::string& port) { return "The board was unplugged from " + port; }
+
 std::string StalledText(std::chrono::steady_clock::duration quiet)
 {
     // Tenths by hand: the toolkit sets the user's locale, and "1,3 s" next to

@@ -15,6 +15,8 @@ std::string SetupFailureText(const std::string& path, const std::string& problem
 // The board has left a frame half taken for this long.
 std::string StalledText(std::chrono::steady_clock::duration quiet);
 extern const char* const kNotOpenText;
+// The open port's device went away; `port` as the user named it at Open.
+std::string UnpluggedText(const std::string& port);
 
 // The tooltip after the status label turns to `state`: a new failure's
 // reason replaces it; it stays until the board answers again (Connected).

@@ -55,6 +55,12 @@ void RequestLowLatency(int device)
     }
 }
 
+// The errors of a device that is gone: a hung-up tty answers EIO, a
+// removed USB device ENODEV or ENXIO.
+bool IsGoneError(int error) { return error == EIO || error == ENXIO || error == ENODEV; }
+
+constexpr short kGoneEvents = POLLHUP | POLLERR | POLLNVAL;
+
 int NextThreadNumber()
 {
     static std::atomic<int> count{0};
@@ -76,6 +82,7 @@ int Serial::Open(const char* portName, int baud)
     baudRate = baud;
     portPath = path;
     lastFailure.clear();
+    vanished = false;
 
     device = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (device < 0) {
@@ -146,6 +153,7 @@ int Serial::Close()
     if (wakeUp >= 0)
         close(wakeUp);
     wakeUp = -1;
+    vanished = false;
     ForgetOutput();
     if (device < 0)
         return 0;
@@ -161,11 +169,14 @@ void Serial::DtrOn() { LogLine("DTR on result: %d\n", SetModemLine(device, TIOCM
 
 void Serial::DtrOff() { LogLine("DTR off result: %d\n", SetModemLine(device, TIOCMBIC)); }
 
-// Sleeps, but wakes as soon as Close asks; false when it did.
-bool Serial::PauseUnlessClosed(int milliseconds) const
+// Sleeps, but wakes as soon as Close asks or the device goes away; false
+// when either happened.
+bool Serial::PauseUnlessClosed(int milliseconds)
 {
-    pollfd wake{wakeUp, POLLIN, 0};
-    return poll(&wake, 1, milliseconds) == 0 && openFlag;
+    pollfd watch[2] = {{wakeUp, POLLIN, 0}, {device, 0, 0}};
+    if (poll(watch, 2, milliseconds) > 0 && (watch[1].revents & kGoneEvents) != 0)
+        vanished = true;
+    return watch[0].revents == 0 && !vanished && openFlag;
 }
 
 void Serial::ReadingThread()
@@ -183,12 +194,20 @@ void Serial::ReadingThread()
             break;
         if (ready == 0)
             continue;
+        // Bytes that came before a hang-up are still read and delivered; the
+        // read after them tells that the device is gone.
         const ssize_t count = read(device, receiveBuffer.data(), receiveBuffer.size());
         if (count > 0) {
             if (Callback deliver = callback)
                 deliver(receiveBuffer.data(), static_cast<int>(count));
-        } else if (count == 0 || (errno != EAGAIN && errno != EINTR)) {
-            openFlag = 0; // unplugged, or the other end went away
+        } else if (count == 0 || IsGoneError(errno)) {
+            vanished = true;
+            openFlag = 0;
+        } else if (errno != EAGAIN && errno != EINTR) {
+            openFlag = 0;
+        } else if ((watch[0].revents & kGoneEvents) != 0) {
+            vanished = true; // nothing to read, and never will be
+            openFlag = 0;
         }
     }
     LogLine("Serial::ReadingThread(): Finished\n");
@@ -254,6 +273,8 @@ ssize_t Serial::Hand(const char* data, std::size_t length)
 bool Serial::WriteFailed(ssize_t result)
 {
     if (result < 0 && errno != EAGAIN && errno != EINTR) {
+        if (IsGoneError(errno))
+            vanished = true;
         lastFailure = WriteFailureText(portPath, errno);
         return true;
     }

@@ -159,14 +159,27 @@ TEST_F(SerialTest, CloseEndsTheThreadAndNoCallbackFollows)
     EXPECT_NE(capture.Text().find("Serial::ReadingThread(): Finished"), std::string::npos) << capture.Text();
 }
 
-TEST_F(SerialTest, UnpluggedBoardEndsTheThreadButThePortStaysHeldUntilClose)
+TEST_F(SerialTest, UnpluggedBoardIsSeenAsVanishedUntilThePortIsLetGo)
 {
     const OutputCapture capture;
     ASSERT_EQ(serial.Open(board.SlavePath().c_str(), 115200), 1);
     ASSERT_TRUE(WaitFor([&] { return capture.Text().find("DTR on result") != std::string::npos; }, 5000ms));
+    EXPECT_FALSE(serial.Vanished());
     board.Unplug();
+    EXPECT_TRUE(WaitFor([&] { return serial.Vanished(); }, 5000ms));
     EXPECT_TRUE(WaitFor([&] { return capture.Text().find("Finished") != std::string::npos; }, 5000ms));
     EXPECT_EQ(serial.Write("{DET}", 5), -1);
+    serial.Close();
+    EXPECT_FALSE(serial.Vanished());
+}
+
+TEST_F(SerialTest, BoardUnpluggedDuringTheResetPulseIsSeenAsVanished)
+{
+    const OutputCapture capture;
+    ASSERT_EQ(serial.Open(board.SlavePath().c_str(), 115200), 1);
+    board.Unplug(); // the thread is still pulsing DTR, nothing is read yet
+    EXPECT_TRUE(WaitFor([&] { return serial.Vanished(); }, 5000ms));
+    EXPECT_TRUE(WaitFor([&] { return capture.Text().find("Finished") != std::string::npos; }, 5000ms));
     serial.Close();
 }
 
