@@ -18,7 +18,9 @@
 #include "exchange/line_share.h"
 #include "exchange/link_schedule.h"
 #include "exchange/output_memory.h"
+#include "link/device_folders.h"
 #include "link/link_state.h"
+#include "link/reconnect.h"
 #include "link/serial.h"
 #include "link/udp_server.h"
 
@@ -135,9 +137,11 @@ private:
     void OnQuit(wxCommandEvent& event);
 
     // Boards coming and going (src/link/hotplug.cpp)
-    // On every link-timer tick: a port whose device went away is let go.
+    // On every link-timer tick: a port whose device went away is let go,
+    // and the board is taken back once it has come back and settled.
     void FollowThePort();
     void LetGoOfVanishedPort();
+    void TakeTheBoardBack();
 
     // UDP server (src/link/udp_controls.cpp)
     void OnUdpStart(wxCommandEvent& event);
@@ -155,6 +159,9 @@ private:
 
     Serial serial;
     std::string openedPort; // the port box's text at the last successful Open
+    int openedBaud = 0;
+    DeviceFolders deviceFolders = MachineDeviceFolders();
+    Reconnect reconnect; // the board on the open port, and the wait for its return
     UdpServer udpServer;
     int linkWatchdog = 0;  // active link-timer ticks since the board was last heard
     int consoleToggle = 0; // bit 0: the debug console is open

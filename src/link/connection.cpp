@@ -88,7 +88,9 @@ void loggerDialog::OnOpenPort(wxCommandEvent&)
     const std::string port = FieldText(portBox);
     // A baud text that is not a positive number (possible only through the
     // settings file) is refused by the port, with the port's own lines.
+    reconnect.End();
     if (serial.Open(port.c_str(), baud)) {
+        reconnect.Remember(IdentifyPort(DevicePath(port), deviceFolders));
         linkSchedule.Start();
         SaveSettings();
         openButton->Disable();
@@ -96,6 +98,7 @@ void loggerDialog::OnOpenPort(wxCommandEvent&)
         resetButton->Enable();
         portBox->Disable();
         openedPort = port;
+        openedBaud = baud;
         SetConsoleColour(ConsoleColour::PortOpened);
         LogLine("Port %s opened at %d\n", port.c_str(), baud);
     } else {
@@ -114,6 +117,7 @@ void loggerDialog::OnClosePort(wxCommandEvent&)
     openButton->Enable();
     resetButton->Disable();
     portBox->Enable();
+    reconnect.End();
     serial.Close();
     LogLine("Port %s closed\n", FieldText(portBox).c_str());
 }

@@ -1,26 +1,64 @@
 // Boards come and go: a port whose device vanished is let go at once, so the
-// kernel can give the board its old name back when it is plugged in again.
+// kernel can give the board its old name back when it is plugged in again,
+// and the same board is opened again by itself until the user presses Close.
 
 #include "app/dialog.h"
 #include "console/log.h"
 #include "link/link_failure.h"
+#include "link/port_holder.h"
+
+#include <cerrno>
 
 void loggerDialog::FollowThePort()
 {
-    if (serial.Vanished())
+    if (serial.Vanished()) {
         LetGoOfVanishedPort();
+        return;
+    }
+    const auto now = Reconnect::Clock::now();
+    if (reconnect.Waiting() && reconnect.TimeToTry(SameBoardPresent(reconnect.Board(), deviceFolders), now))
+        TakeTheBoardBack();
 }
 
 // The receive thread only notes that the device went away; the port is
 // released here, on the thread that writes to it, through the one path that
-// ends a port. "Close" stays enabled: the user still ends the link.
+// ends a port. "Close" stays enabled: it ends the wait for the board.
 void loggerDialog::LetGoOfVanishedPort()
 {
     serial.Close();
     linkSchedule.Stop();
     resetTimer.Stop();
     resetButton->Disable();
+    reconnect.Begin();
     const std::string unplugged = UnpluggedText(openedPort);
     ShowLinkState(LinkState::Disconnected, unplugged);
     LogLine("%s\n", unplugged.c_str());
+}
+
+// Opened as by Open, with its reset pulse, at the rate of the last Open. A
+// port that another program holds now (an uploader flashing the board) is
+// never taken from it.
+void loggerDialog::TakeTheBoardBack()
+{
+    const std::string path = ReturnPath(reconnect.Board());
+    const auto now = Reconnect::Clock::now();
+    const std::string holder = HolderOf(path, deviceFolders.proc);
+    const bool opened = holder.empty() && serial.Open(path.c_str(), openedBaud);
+    if (!opened) {
+        reconnect.TriedIn(now);
+        if (!holder.empty() || serial.LastOpenError() == EBUSY) {
+            const std::string busy = BackButBusyText(path, InUseText(holder));
+            if (busy != statusLabel->GetToolTipText().utf8_string())
+                LogLine("%s\n", busy.c_str());
+            ShowLinkState(LinkState::Disconnected, busy);
+        }
+        return;
+    }
+    reconnect.End();
+    linkSchedule.Start();
+    resetButton->Enable();
+    LogLine("The board is back on %s\n", path.c_str());
+    SetConsoleColour(ConsoleColour::PortOpened);
+    LogLine("Port %s opened at %d\n", openedPort.c_str(), openedBaud);
+    SetConsoleColour(ConsoleColour::Normal);
 }

@@ -25,6 +25,11 @@ std::string SetupFailureText(const std::string& path, const std::string& problem
 
 std::string UnpluggedText(const std::string& port) { return "The board was unplugged from " + port; }
 
+std::string BackButBusyText(const std::string& path, const std::string& inUse)
+{
+    return "The board is back on " + path + " but " + inUse + "; waiting until it is free";
+}
+
 std::string StalledText(std::chrono::steady_clock::duration quiet)
 {
     // Tenths by hand: the toolkit sets the user's locale, and "1,3 s" next to

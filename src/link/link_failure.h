@@ -17,6 +17,9 @@ std::string StalledText(std::chrono::steady_clock::duration quiet);
 extern const char* const kNotOpenText;
 // The open port's device went away; `port` as the user named it at Open.
 std::string UnpluggedText(const std::string& port);
+// The unplugged board is back on `path`, but another program holds the port;
+// `inUse` names it (port_holder.h).
+std::string BackButBusyText(const std::string& path, const std::string& inUse);
 
 // The tooltip after the status label turns to `state`: a new failure's
 // reason replaces it; it stays until the board answers again (Connected).

@@ -2,6 +2,7 @@
 
 #include "base/thread_start.h"
 #include "console/log.h"
+#include "link/device_folders.h"
 #include "link/line_settings.h"
 #include "link/link_failure.h"
 #include "link/serial_rate.h"
@@ -20,12 +21,6 @@
 #include <utility>
 
 namespace {
-
-std::string DevicePath(const char* portName)
-{
-    const std::string name = portName ? portName : "";
-    return name.find('/') == std::string::npos ? "/dev/" + name : name;
-}
 
 std::string LogOpenFailure(const std::string& path, int error)
 {
@@ -78,23 +73,25 @@ void Serial::SetCallback(Callback newCallback) { callback = newCallback; }
 int Serial::Open(const char* portName, int baud)
 {
     Close(); // a port whose receive thread stopped by itself is still held
-    const std::string path = DevicePath(portName);
+    const std::string path = DevicePath(portName ? portName : "");
     baudRate = baud;
     portPath = path;
     lastFailure.clear();
+    lastOpenError = 0;
     vanished = false;
 
     device = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (device < 0) {
-        lastFailure = LogOpenFailure(path, errno);
+        lastOpenError = errno;
+        lastFailure = LogOpenFailure(path, lastOpenError);
         return 0;
     }
     // Exclusive use: another program must not talk over us.
     if (flock(device, LOCK_EX | LOCK_NB) != 0) {
-        const int error = errno == EWOULDBLOCK ? EBUSY : errno;
+        lastOpenError = errno == EWOULDBLOCK ? EBUSY : errno;
         close(device);
         device = -1;
-        lastFailure = LogOpenFailure(path, error);
+        lastFailure = LogOpenFailure(path, lastOpenError);
         return 0;
     }
     LogLine("Serial::Open(): %s opened sexyfully handle=%d.\n", path.c_str(), device);

@@ -55,6 +55,8 @@ public:
     bool Vanished() const { return vanished; }
     // Why the last Open or Write failed, for the user; empty after a good Open.
     const std::string& LastFailure() const { return lastFailure; }
+    // The errno value that made the last Open fail, 0 after a good one.
+    int LastOpenError() const { return lastOpenError; }
 
 private:
     void ReadingThread();
@@ -75,6 +77,7 @@ private:
     int baudRate = 0;
     std::string portPath;
     std::string lastFailure;
+    int lastOpenError = 0;
     int wakeUp = -1; // signalled by Close, so the receive thread stops at once
 
     PortIo* io = &SystemPortIo();

@@ -2,10 +2,12 @@
 // own pace: an unplugged port is let go at once.
 
 #include "dialog_fixture.h"
+#include "holding_program.h"
 #include "output_capture.h"
 #include "pluggable_board.h"
 
-#include <gtk/gtk.h>
+#include <filesystem>
+#include <memory>
 
 namespace {
 
@@ -14,6 +16,24 @@ constexpr int kDeadline = 20000;
 
 class HotplugTest : public DialogTest {
 protected:
+    void SetUp() override
+    {
+        DialogTest::SetUp();
+        DeviceFolders folders;
+        folders.byId = plug.Folder();
+        DialogInspector::UseDeviceFolders(*dialog, folders);
+    }
+
+    bool Held() const { return HoldsDevice(DeviceNumber(plug.LinkPath())); }
+
+    // Unplugs the board and runs the dialog until it has let the port go.
+    bool UnplugAndLetGo()
+    {
+        const dev_t device = DeviceNumber(plug.LinkPath());
+        plug.Unplug();
+        return RunEventLoopUntil([&] { return !HoldsDevice(device); }, kDeadline);
+    }
+
     void OpenPort(const std::string& path) const
     {
         SetText(kPortBox, path);
@@ -65,6 +85,101 @@ TEST_F(HotplugTest, UnpluggedPortIsLetGoAtOnceAndCloseStaysEnabled)
     Click(kCloseButton);
     EXPECT_TRUE(Find(kOpenButton)->IsEnabled());
     EXPECT_NE(capture.Text().find("Port " + plug.LinkPath() + " closed\n"), std::string::npos);
+}
+
+TEST_F(HotplugTest, SameBoardIsOpenedAgainByItselfWhetherOpenedByItsLinkOrItsDevice)
+{
+    for (const bool byLink : {true, false}) {
+        SCOPED_TRACE(byLink ? "opened by its by-id link" : "opened by its device path");
+        const OutputCapture capture;
+        plug.Plug();
+        const std::string opened = byLink ? plug.LinkPath() : plug.Board().SlavePath();
+        OpenPort(opened);
+        ASSERT_TRUE(RunUntilDetected());
+        ASSERT_TRUE(UnplugAndLetGo());
+        EXPECT_TRUE(DialogInspector::WaitsForTheBoard(*dialog));
+
+        plug.Plug(); // another pseudo-terminal, another number: found by its link
+        EXPECT_TRUE(RunUntilDetected());
+        EXPECT_TRUE(Held());
+        ExpectStatus(LinkState::Connected);
+        EXPECT_EQ(Tip(), ""); // the board answers again
+        EXPECT_TRUE(Find(kResetButton)->IsEnabled());
+        EXPECT_TRUE(Find(kCloseButton)->IsEnabled());
+        EXPECT_FALSE(Find(kOpenButton)->IsEnabled());
+        EXPECT_EQ(Text(kPortBox), opened); // as the user typed it
+        const std::string log = capture.Text();
+        EXPECT_NE(log.find("The board is back on " + plug.LinkPath() + "\n"), std::string::npos) << log;
+        EXPECT_NE(log.find("Port " + opened + " opened at 115200\n", log.find("The board is back")), std::string::npos)
+            << log;
+        Click(kCloseButton);
+        plug.Unplug();
+    }
+}
+
+TEST_F(HotplugTest, CloseEndsTheWaitForTheBoard)
+{
+    const OutputCapture quiet;
+    plug.Plug();
+    OpenPort(plug.LinkPath());
+    ASSERT_TRUE(RunUntilDetected());
+    ASSERT_TRUE(UnplugAndLetGo());
+    Click(kCloseButton);
+    EXPECT_FALSE(DialogInspector::WaitsForTheBoard(*dialog));
+    EXPECT_TRUE(Find(kOpenButton)->IsEnabled());
+    plug.Plug();
+    for (int i = 0; i < 100; ++i)
+        Tick();
+    EXPECT_FALSE(Held());
+    EXPECT_TRUE(Find(kOpenButton)->IsEnabled());
+}
+
+TEST_F(HotplugTest, BoardThatComesBackHeldByAnotherProgramIsNotTakenFromIt)
+{
+    const OutputCapture capture;
+    plug.Plug();
+    OpenPort(plug.LinkPath());
+    ASSERT_TRUE(RunUntilDetected());
+    ASSERT_TRUE(UnplugAndLetGo());
+
+    plug.Plug();
+    auto uploader = std::make_unique<HoldingProgram>(plug.LinkPath());
+    ASSERT_TRUE(uploader->Holds());
+    const std::string busy = "The board is back on " + plug.LinkPath() + " but in use by port-holder (pid " +
+                             std::to_string(uploader->Pid()) + "); waiting until it is free";
+    EXPECT_TRUE(RunEventLoopUntil([&] { return Tip() == busy; }, kDeadline)) << Tip();
+    EXPECT_FALSE(Held());
+    EXPECT_TRUE(DialogInspector::WaitsForTheBoard(*dialog));
+    EXPECT_NE(capture.Text().find(busy + "\n"), std::string::npos);
+
+    uploader.reset(); // the upload is done
+    EXPECT_TRUE(RunUntilDetected());
+    EXPECT_TRUE(Held());
+    Click(kCloseButton);
+}
+
+TEST_F(HotplugTest, BoardWithAnotherIdentityIsNotTakenForTheSameBoard)
+{
+    const OutputCapture quiet;
+    plug.Plug();
+    OpenPort(plug.LinkPath());
+    ASSERT_TRUE(RunUntilDetected());
+    ASSERT_TRUE(UnplugAndLetGo());
+
+    // The board's bootloader shows up first, under another name, and stays
+    // while the board itself comes back.
+    PluggableBoard bootloader;
+    bootloader.Plug();
+    std::error_code error;
+    std::filesystem::create_symlink(bootloader.Board().SlavePath(), plug.LinkPath("usb-Boot_Loader_0002-if00"),
+                                    error);
+    ASSERT_FALSE(error);
+    const dev_t bootloaderDevice = DeviceNumber(bootloader.Board().SlavePath());
+    plug.Plug();
+    EXPECT_TRUE(RunUntilDetected());
+    EXPECT_FALSE(HoldsDevice(bootloaderDevice));
+    EXPECT_EQ(bootloader.Board().Drain(), ""); // never opened: no detect request reached it
+    Click(kCloseButton);
 }
 
 } // namespace
