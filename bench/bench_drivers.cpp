@@ -1,6 +1,6 @@
 // The link timer's output through models of the serial drivers boards come
-// with: frames a second of each kind, the worst wait in the driver (line
-// time) and the GUI time of a tick, one row per driver, rate and sizes, each
+// with: frames a second of each kind, the worst wait in the driver (the
+// board's time) and the GUI time of a tick, one row per driver, rate and sizes, each
 // against its goal. The model's clock moves 20 ms a tick; the GUI time is
 // measured on the real clock. Prints the same rows as bench_link.
 
@@ -9,6 +9,7 @@
 #include "dialog_access.h"
 #include "driver_model.h"
 #include "frame_reader.h"
+#include "link/port_closer.h"
 #include "output_capture.h"
 #include "pseudo_board.h"
 
@@ -34,10 +35,12 @@ public:
 };
 
 struct Case {
-    DriverModel::Kind driver;
+    DriverKind driver;
     int baud;
     int numericSize, discreteSize;
     double framesGoal, detectGoal; // a second, each
+    double nativePace = 0;         // a native USB board's bytes a second; 0: the line's rate
+    double Pace() const { return nativePace > 0 ? nativePace : baud / 11.0; }
 };
 
 struct Result {
@@ -70,7 +73,7 @@ Result Measure(const Case& c)
     constexpr int kSeconds = 5, kTicks = kSeconds * 50;
     const OutputCapture quiet;
     PseudoBoard board; // the port Open finds; the model takes its output
-    DriverModel model(c.driver, c.baud);
+    DriverModel model = c.nativePace > 0 ? DriverModel::NativeUsbBoard(c.nativePace) : DriverModel(c.driver, c.baud);
     auto dialog = std::make_unique<loggerDialog>(nullptr);
     DialogInspector::LinkTimer(*dialog).Stop();
     DialogInspector::Port(*dialog).UsePortIo(model);
@@ -104,8 +107,9 @@ Result Measure(const Case& c)
     result.discrete /= kSeconds;
     result.detect /= kSeconds;
     const double tickFrames = OutputMemory::FrameLength(c.numericSize) + OutputMemory::FrameLength(c.discreteSize) + 5;
-    result.boundMs = 1000 * (LineShare::kFreshSeconds + tickFrames * 11 / c.baud);
+    result.boundMs = 1000 * (LineShare::kFreshSeconds + tickFrames / c.Pace());
     Click(*dialog, kCloseButton);
+    FinishEndingPorts(); // the model's port is released before the model goes
     return result;
 }
 
@@ -120,19 +124,21 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_drivers: no display\n");
         return 1;
     }
-    using K = DriverModel::Kind;
+    using K = DriverKind;
     const Case cases[] = {
-        {K::CdcAcm, 115200, 128, 64, 40, 4.5},  {K::ExactCount, 115200, 128, 64, 40, 4.5},
-        {K::ExactCount, 115200, 128, 1024, 4, 4}, {K::ExactCount, 38400, 128, 64, 8, 4},
-        {K::CdcAcm, 9600, 128, 64, 2, 4},       {K::ExactCount, 9600, 128, 64, 2, 4},
-        {K::PseudoTerminal, 115200, 128, 64, 40, 4.5}, {K::PseudoTerminal, 9600, 128, 64, 2, 4},
+        {K::CdcAcm, 115200, 128, 64, 40, 4.5},  {K::UsbSerial, 115200, 128, 64, 40, 4.5},
+        {K::UsbSerial, 115200, 128, 1024, 4, 4}, {K::UsbSerial, 38400, 128, 64, 8, 4},
+        {K::CdcAcm, 9600, 128, 64, 2, 4},       {K::UsbSerial, 9600, 128, 64, 2, 4},
+        {K::Uart, 9600, 128, 64, 2, 4},         {K::PseudoTerminal, 115200, 128, 64, 40, 4.5},
+        {K::PseudoTerminal, 9600, 128, 64, 2, 4}, {K::CdcAcm, 115200, 128, 64, 2, 4, 873},
     };
     for (const Case& c : cases) {
         const Result r = Measure(c);
         const bool pass = r.numeric >= c.framesGoal && r.discrete >= c.framesGoal && r.detect >= c.detectGoal &&
                           r.detect <= 5 && r.worstWaitMs <= r.boundMs && r.longestTickMs <= 5 && r.whole;
-        const std::string metric = std::string("driver model: ") + DriverModel::Name(c.driver) + " " +
-                                   std::to_string(c.baud) + " baud, sizes " + std::to_string(c.numericSize) + "/" +
+        const std::string board = c.nativePace > 0 ? Format(", board reading %.0f B/s", c.nativePace) : "";
+        const std::string metric = std::string("driver model: ") + FactsOf(c.driver).name + " " +
+                                   std::to_string(c.baud) + " baud" + board + ", sizes " + std::to_string(c.numericSize) + "/" +
                                    std::to_string(c.discreteSize);
         const std::string value =
             Format("numeric %.1f/s, discrete %.1f/s, {DET} %.1f/s, worst backlog %.0f ms, tick %.2f ms", r.numeric,

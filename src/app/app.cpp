@@ -3,6 +3,7 @@
 
 #include "app/dialog.h"
 #include "console/log.h"
+#include "link/port_closer.h"
 
 #include <wx/app.h>
 #include <wx/image.h>
@@ -55,5 +56,6 @@ int main(int argc, char** argv)
     std::signal(SIGPIPE, SIG_IGN);
     SendUnshownLinesAsAsked(std::getenv(kLogSetting));
     const int status = wxEntry(argc, argv);
+    FinishEndingPorts();
     return dialogWasShown ? 0 : status;
 }

@@ -50,7 +50,7 @@ void loggerDialog::OnLinkTimer(wxTimerEvent&)
     bool failed = serial.SendPending() == -1;
     const Handout handout =
         lineShare.Choose(plan, OutputMemory::FrameLength(numericSize), OutputMemory::FrameLength(discreteSize),
-                         serial.Backlog(), serial.LineBytesPerSecond());
+                         serial.Backlog(), serial.PaceBytesPerSecond());
     for (int i = 0; i < handout.count; ++i) {
         const OutputKind kind = handout.kinds[static_cast<std::size_t>(i)];
         const int result = Send(kind, outputMemory, serial, numericSize, discreteSize);

@@ -16,6 +16,10 @@ public:
     virtual ssize_t Write(int device, const char* data, std::size_t length) = 0;
     // The driver's TIOCOUTQ reading, -1 when it has none.
     virtual int QueuedBytes(int device) = 0;
+    // What TIOCOUTQ reads for each pending transfer on a driver that counts
+    // transfers, not bytes (cdc_acm: 20 packets, whatever a transfer holds);
+    // 0 on a driver that counts bytes.
+    virtual int TransferReading(int device) = 0;
     // Throws away what waits in the driver (tcflush(TCOFLUSH)).
     virtual void DiscardOutput(int device) = 0;
     virtual int Close(int device) = 0;

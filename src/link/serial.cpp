@@ -5,6 +5,7 @@
 #include "link/device_folders.h"
 #include "link/line_settings.h"
 #include "link/link_failure.h"
+#include "link/port_closer.h"
 #include "link/serial_rate.h"
 
 #include <algorithm>
@@ -106,6 +107,8 @@ int Serial::Open(const char* portName, int baud)
     }
     Configure(baud); // applied twice, the second result does not matter
     RequestLowLatency(device);
+    transferReading = io->TransferReading(device);
+    transfers = PendingTransfers(static_cast<std::size_t>(transferReading));
     int modemLines = TIOCM_DTR | TIOCM_RTS;
     ioctl(device, TIOCMBIC, &modemLines); // a pseudo-terminal has none
 
@@ -154,12 +157,11 @@ int Serial::Close()
     ForgetOutput();
     if (device < 0)
         return 0;
-    // What the driver still holds is stale by now; left there, close() would
-    // wait until it went out, up to the port's closing wait of 30 s.
-    io->DiscardOutput(device);
-    const int result = io->Close(device);
+    // What the driver still holds is stale by now: the port ends without
+    // anyone waiting for it to go out.
+    EndPort(*io, device);
     device = -1;
-    return result == 0 ? 1 : 0;
+    return 1;
 }
 
 void Serial::DtrOn() { LogLine("DTR on result: %d\n", SetModemLine(device, TIOCMBIS)); }
@@ -259,6 +261,7 @@ ssize_t Serial::Hand(const char* data, std::size_t length)
         const int error = errno;
         Backlog(); // brings the account up to now first
         lineQueue += static_cast<double>(sent);
+        transfers.Handed(static_cast<std::size_t>(sent));
         errno = error;
     }
     return sent;
@@ -283,25 +286,39 @@ bool Serial::WriteFailed(ssize_t result)
 }
 
 // Two accounts bound what still waits while the board takes bytes: what the
-// line cannot have carried yet at its rate, and the driver's TIOCOUTQ
-// reading. Neither counts too little (cdc_acm reads 1280 for every pending
-// transfer, whatever its size), so the smaller one is the better. A reading
-// of 0 says nothing: a pseudo-terminal always reads 0, and a driver that
-// really is empty agrees with the line's account anyway. A board that stops
+// line cannot have carried yet at its rate, and what the driver says it
+// holds. Neither counts too little, so the smaller one is the better. A
+// reading of 0 says nothing on a driver that counts bytes: a
+// pseudo-terminal always reads 0, and a driver that really is empty agrees
+// with the line's account anyway. A driver that counts transfers tells
+// exactly which of ours wait, whatever the line's rate. A board that stops
 // taking bytes is found by the writes it refuses (WriteFailed).
 double Serial::Backlog()
 {
     if (device < 0)
         return 0;
     const auto now = io->Now();
-    const double elapsed = std::max(0.0, std::chrono::duration<double>(now - lineQueueAt).count());
-    const double carried = elapsed * LineBytesPerSecond();
-    lineQueue = std::max(0.0, lineQueue - carried);
-    lineQueueAt = now;
     const int reading = io->QueuedBytes(device);
-    if (reading > 0)
-        lineQueue = std::min(lineQueue, static_cast<double>(reading));
+    const double elapsed = std::max(0.0, std::chrono::duration<double>(now - lineQueueAt).count());
+    lineQueueAt = now;
+    if (transferReading > 0) {
+        if (reading >= 0)
+            transfers.Seen(static_cast<std::size_t>(reading / transferReading), now);
+        lineQueue = static_cast<double>(transfers.Bytes());
+    } else {
+        lineQueue = std::max(0.0, lineQueue - elapsed * LineBytesPerSecond());
+        if (reading > 0)
+            lineQueue = std::min(lineQueue, static_cast<double>(reading));
+    }
     return lineQueue + static_cast<double>(pending.size());
+}
+
+// A board with a native USB port may take more than the line's rate, but
+// what it was seen taking is the better guess as soon as there is one.
+double Serial::PaceBytesPerSecond() const
+{
+    const std::optional<double> seen = transferReading > 0 ? transfers.Pace() : std::nullopt;
+    return seen.value_or(LineBytesPerSecond());
 }
 
 void Serial::ForgetOutput()
@@ -309,4 +326,5 @@ void Serial::ForgetOutput()
     pending.clear();
     waiting = false;
     lineQueue = 0;
+    transfers.Forget();
 }

@@ -3,6 +3,7 @@
 // line settings, a receive thread that hands every chunk of received bytes to
 // a callback, non-blocking frame writes, and the DTR line that resets the board.
 
+#include "link/pending_transfers.h"
 #include "link/port_io.h"
 
 #include <atomic>
@@ -26,9 +27,8 @@ public:
     // 1 when the port is open and configured, 0 otherwise. A name without a
     // slash is looked up under /dev.
     int Open(const char* portName, int baudRate);
-    // Ends the receive thread, throws away the output still waiting in the
-    // driver (close() would wait for it to go out, up to half a minute on a
-    // board that stopped reading) and releases the port.
+    // Ends the receive thread and releases the port without waiting for the
+    // output still in the driver (see EndPort); 1 when a port was open.
     int Close();
     // Hands one whole frame to the port without waiting for it, after the
     // rest of a frame the port took only in part. `length` when the port has
@@ -44,6 +44,10 @@ public:
     double Backlog();
     // What the line carries: a start bit, 8 data bits and 2 stop bits a byte.
     double LineBytesPerSecond() const { return baudRate / 11.0; }
+    // What the board takes a second: the line's rate, or on a driver that
+    // counts transfers what the board was seen taking once seen, since a
+    // board with a native USB port reads at its sketch's pace.
+    double PaceBytesPerSecond() const;
     // Where the output goes: the system calls, unless a test puts a model of
     // the serial drivers here. Set while the port is closed.
     void UsePortIo(PortIo& portIo) { io = &portIo; }
@@ -94,4 +98,7 @@ private:
     // down at the line's rate from when it was last brought up to date.
     double lineQueue = 0;
     PortIo::Clock::time_point lineQueueAt;
+    // On a driver that counts transfers: its reading for one, and ours.
+    int transferReading = 0;
+    PendingTransfers transfers;
 };

@@ -2,25 +2,27 @@
 // with, at the rates a board may use: every kind of frame keeps reaching the
 // board, whole and fresh, the detect request is echoed only when the port
 // has it, a board that stops reading is reported, and closing never waits.
+// Only the models' close() waits in real time, as the kernel's does.
 
 #include "dialog_fixture.h"
 #include "output_capture.h"
 #include "pseudo_board.h"
 #include "driver_model.h"
 #include "frame_reader.h"
+#include "link/port_closer.h"
 
 #include <wx/notebook.h>
 
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <thread>
 
 using namespace std::chrono_literals;
 
 namespace {
 
-using Kind = DriverModel::Kind;
-constexpr std::array<Kind, 3> kDrivers = {Kind::PseudoTerminal, Kind::ExactCount, Kind::CdcAcm};
+constexpr std::array<DriverKind, 3> kDrivers = {DriverKind::PseudoTerminal, DriverKind::UsbSerial, DriverKind::CdcAcm};
 constexpr std::array<int, 5> kRates = {9600, 19200, 38400, 57600, 115200};
 constexpr int kTicksPerSecond = 50;
 constexpr int kSeconds = 5;
@@ -117,6 +119,7 @@ protected:
             run.order.push_back(frame.kind);
         }
         Click(kCloseButton);
+        FinishEndingPorts(); // the model's port is released before the model goes
         return run;
     }
 
@@ -127,10 +130,10 @@ protected:
 
 TEST_F(DriverTest, EveryKindKeepsFlowingWholeAndFreshOnEveryDriverAndRate)
 {
-    for (Kind driver : kDrivers) {
+    for (DriverKind driver : kDrivers) {
         for (int baud : kRates) {
             for (Sizes sizes : {kDefaultSizes, kLargestDiscrete, kLargestSizes}) {
-                SCOPED_TRACE(std::string(DriverModel::Name(driver)) + " at " + std::to_string(baud) + ", sizes " +
+                SCOPED_TRACE(std::string(FactsOf(driver).name) + " at " + std::to_string(baud) + ", sizes " +
                              std::to_string(sizes.numeric) + "/" + std::to_string(sizes.discrete));
                 DriverModel model(driver, baud);
                 const Flow run = Measure(model, baud, sizes);
@@ -151,10 +154,29 @@ TEST_F(DriverTest, EveryKindKeepsFlowingWholeAndFreshOnEveryDriverAndRate)
     }
 }
 
+TEST_F(DriverTest, SlowNativeUsbBoardGetsFreshFramesAtItsOwnPaceWhateverTheRate)
+{
+    // A sketch that reads 873 bytes a second, behind cdc_acm: the rate set
+    // says nothing about it, the transfers the driver still holds do.
+    constexpr double kBoardPace = 873;
+    for (int baud : {115200, 9600}) {
+        SCOPED_TRACE(baud);
+        DriverModel model = DriverModel::NativeUsbBoard(kBoardPace);
+        const Flow run = Measure(model, baud, kDefaultSizes);
+        EXPECT_EQ(run.garbled, 0);
+        EXPECT_GE(run.numeric, 2 * kSeconds);
+        EXPECT_GE(run.discrete, 2 * kSeconds);
+        EXPECT_GE(run.detect, 4 * kSeconds);
+        const double tickFrames =
+            OutputMemory::FrameLength(kDefaultSizes.numeric) + OutputMemory::FrameLength(kDefaultSizes.discrete) + 5;
+        EXPECT_LE(run.worstWaitingSeconds, LineShare::kFreshSeconds + tickFrames / kBoardPace);
+    }
+}
+
 TEST_F(DriverTest, LineThatKeepsUpCarriesTheWholeScheduleInOrder)
 {
-    for (Kind driver : kDrivers) {
-        SCOPED_TRACE(DriverModel::Name(driver));
+    for (DriverKind driver : kDrivers) {
+        SCOPED_TRACE(FactsOf(driver).name);
         DriverModel model(driver, 115200);
         const Flow run = Measure(model, 115200, kDefaultSizes, 1);
         // Ten ticks a round: nine times numeric then discrete, one detect
@@ -172,20 +194,20 @@ TEST_F(DriverTest, LineThatKeepsUpCarriesTheWholeScheduleInOrder)
     }
 }
 
-TEST_F(DriverTest, BoardThatStopsTakingBytesIsReportedAndNothingWaitsAtClose)
+TEST_F(DriverTest, BoardThatStopsTakingBytesIsReportedAndClosingNeverWaitsForIt)
 {
     struct Ending {
         const char* what;
         std::optional<ControlId> button; // none: the dialog is torn down
     };
-    for (Kind driver : kDrivers) {
+    for (const DriverFacts& driver : kDriverFacts) {
         for (const Ending& ending : {Ending{"Close", kCloseButton}, Ending{"Quit", kQuitButton},
                                      Ending{"tear-down", std::nullopt}}) {
-            SCOPED_TRACE(std::string(DriverModel::Name(driver)) + ", " + ending.what);
+            SCOPED_TRACE(std::string(driver.name) + ", " + ending.what);
             if (!dialog)
                 StartDialog();
             const OutputCapture quiet;
-            DriverModel model(driver, 9600);
+            DriverModel model(driver.kind, 9600);
             OpenOn(model, 9600, kLargestSizes);
             Flow run;
             for (int i = 0; i < 49 + 25; ++i)
@@ -205,12 +227,23 @@ TEST_F(DriverTest, BoardThatStopsTakingBytesIsReportedAndNothingWaitsAtClose)
             FrameReader reader(kLargestSizes.numeric, kLargestSizes.discrete);
             for (const OutputFrame& frame : reader.Feed(model.Delivered()))
                 EXPECT_NE(frame.kind, OutputFrame::Kind::Garbled);
+            // Stalled again with frames queued: the driver would hold close()
+            // for its whole closing wait, unless it can empty itself.
+            model.StopTaking(true);
+            for (int i = 0; i < 10; ++i)
+                TickOn(model, run);
+            const bool driverHoldsOutput = model.Waiting() > 0 && !driver.flushEmpties && driver.closingWaitCs > 0;
             if (ending.button)
                 Click(*ending.button);
             else
                 dialog.reset();
-            EXPECT_EQ(model.Closes(), 1);
-            EXPECT_EQ(model.CloseWaitSeconds(), 0) << "close() found nothing to wait for";
+            // Released well before the driver's closing wait would end; a
+            // driver still holding output is waited for, and cut short, by
+            // another thread than the window's.
+            EXPECT_TRUE(RunEventLoopUntil([&] { return model.Closes() == 1; }));
+            FinishEndingPorts();
+            EXPECT_EQ(model.LastCloser() != std::this_thread::get_id(), driverHoldsOutput);
+            EXPECT_EQ(model.LastCloseInterrupted(), driverHoldsOutput);
             EXPECT_EQ(model.Waiting(), 0u);
             dialog.reset(); // the next case starts on a fresh dialog
         }

@@ -2,19 +2,26 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <ctime>
+#include <limits>
 #include <unistd.h>
 
-const char* DriverModel::Name(Kind kind)
-{
-    switch (kind) {
-    case Kind::PseudoTerminal: return "pseudo-terminal";
-    case Kind::ExactCount: return "usb-serial/UART";
-    case Kind::CdcAcm: return "CDC-ACM";
-    }
-    return "";
-}
+const std::array<DriverFacts, 6> kDriverFacts = {{
+    {DriverKind::PseudoTerminal, "pseudo-terminal", 0, 0, 20 * 1024, false, false, 0},
+    {DriverKind::CdcAcm, "cdc_acm", 20 * 64, 16, 16 * 20 * 64, true, false, 3000},
+    {DriverKind::CdcAcmHighSpeed, "cdc_acm high speed", 20 * 512, 16, 16 * 20 * 512, true, false, 3000},
+    {DriverKind::UsbSerial, "usb-serial", 0, 0, 4096 + 2 * 64, true, false, 3000},
+    {DriverKind::Ftdi, "ftdi_sio", 0, 0, 4096 + 2 * 256, true, false, 3000},
+    {DriverKind::Uart, "8250", 0, 0, 4095, true, true, 3000},
+}};
 
-DriverModel::DriverModel(Kind driver, int baud) : kind(driver), bytesPerSecond(baud / 11.0) {}
+const DriverFacts& FactsOf(DriverKind kind) { return kDriverFacts[static_cast<std::size_t>(kind)]; }
+
+DriverModel::DriverModel(const DriverFacts& driver, double pace) : facts(driver), bytesPerSecond(pace) {}
+
+DriverModel::DriverModel(DriverKind kind, int baud) : DriverModel(FactsOf(kind), baud / 11.0) {}
+
+DriverModel DriverModel::NativeUsbBoard(double pace) { return DriverModel(FactsOf(DriverKind::CdcAcm), pace); }
 
 std::size_t DriverModel::Waiting() const
 {
@@ -28,36 +35,35 @@ void DriverModel::Advance(Clock::duration time)
 {
     now += time;
     if (boardStopped || queue.empty()) {
-        lineCredit = 0; // an idle or held line saves nothing up
+        boardCredit = 0; // an idle or held board saves nothing up
         return;
     }
-    lineCredit += std::chrono::duration<double>(time).count() * bytesPerSecond;
-    while (!queue.empty() && lineCredit >= 1) {
+    boardCredit += std::chrono::duration<double>(time).count() * bytesPerSecond;
+    while (!queue.empty() && boardCredit >= 1) {
         std::string& first = queue.front();
-        const auto carried = std::min(first.size(), static_cast<std::size_t>(lineCredit));
-        delivered.append(first, 0, carried);
-        first.erase(0, carried);
-        lineCredit -= static_cast<double>(carried);
+        const auto taken = std::min(first.size(), static_cast<std::size_t>(boardCredit));
+        delivered.append(first, 0, taken);
+        first.erase(0, taken);
+        boardCredit -= static_cast<double>(taken);
         if (first.empty())
-            queue.pop_front(); // on CDC-ACM: the transfer completes
+            queue.pop_front(); // on cdc_acm: the transfer completes
     }
     if (queue.empty())
-        lineCredit = 0;
+        boardCredit = 0;
 }
 
 // What the driver's write operation takes of one call from the line
 // discipline, which calls it again while it takes something.
 std::size_t DriverModel::DriverTakes(const char* data, std::size_t length)
 {
-    if (kind == Kind::CdcAcm) {
-        if (queue.size() >= kTransfers)
+    if (facts.transferSize > 0) {
+        if (queue.size() >= facts.transfers)
             return 0;
-        const std::size_t taken = std::min(length, kTransferSize);
+        const std::size_t taken = std::min(length, facts.transferSize);
         queue.emplace_back(data, taken);
         return taken;
     }
-    const std::size_t room = (kind == Kind::ExactCount ? kExactCountBuffer : kPseudoTerminalBuffer) - Waiting();
-    const std::size_t taken = std::min(length, room);
+    const std::size_t taken = std::min(length, facts.holdsAtMost - Waiting());
     if (taken == 0)
         return 0;
     if (queue.empty())
@@ -84,21 +90,35 @@ ssize_t DriverModel::Write(int, const char* data, std::size_t length)
 
 int DriverModel::QueuedBytes(int)
 {
-    switch (kind) {
-    case Kind::PseudoTerminal: return 0;
-    case Kind::ExactCount: return static_cast<int>(Waiting());
-    case Kind::CdcAcm: return static_cast<int>(queue.size() * kTransferSize);
-    }
-    return 0;
+    if (!facts.countsOutput)
+        return 0;
+    if (facts.transferSize > 0)
+        return static_cast<int>(queue.size() * facts.transferSize);
+    return static_cast<int>(Waiting());
 }
 
-void DriverModel::DiscardOutput(int) { queue.clear(); }
+int DriverModel::TransferReading(int) { return static_cast<int>(facts.transferSize); }
 
+void DriverModel::DiscardOutput(int)
+{
+    if (facts.flushEmpties)
+        queue.clear();
+}
+
+// Waits in real time, as tty_port_close_start does, for the board to take
+// what is left, up to the closing wait; a signal ends the wait early.
 int DriverModel::Close(int device)
 {
+    double wait = 0;
+    if (facts.closingWaitCs > 0 && !queue.empty())
+        wait = std::min(facts.closingWaitCs / 100.0,
+                        boardStopped ? std::numeric_limits<double>::infinity() : WaitingSeconds());
+    const auto whole = static_cast<time_t>(wait);
+    timespec left{whole, static_cast<long>((wait - static_cast<double>(whole)) * 1e9)};
+    closeInterrupted = wait > 0 && nanosleep(&left, &left) != 0 && errno == EINTR;
+    queue.clear(); // what is left never reaches the board
+    const int result = close(device);
+    closer = std::this_thread::get_id();
     ++closes;
-    const bool waits = kind != Kind::PseudoTerminal && !queue.empty();
-    closeWait = !waits ? 0 : boardStopped ? kClosingWaitSeconds : std::min(kClosingWaitSeconds, WaitingSeconds());
-    queue.clear();
-    return close(device);
+    return result;
 }

@@ -3,6 +3,8 @@
 #include "output_capture.h"
 #include "pseudo_board.h"
 #include "driver_model.h"
+#include "link/pending_transfers.h"
+#include "link/port_closer.h"
 #include "link/serial.h"
 #include "link/serial_rate.h"
 
@@ -269,13 +271,20 @@ namespace {
 class SerialOnDriverTest : public testing::Test {
 protected:
     // A fresh driver of this kind behind a port opened at `baud`.
-    DriverModel& Open(DriverModel::Kind driver, int baud)
+    DriverModel& Open(DriverKind driver, int baud)
     {
         serial.Close();
+        FinishEndingPorts(); // the last model's port is released before it goes
         model.emplace(driver, baud);
         serial.UsePortIo(*model);
         EXPECT_EQ(serial.Open(board.SlavePath().c_str(), baud), 1);
         return *model;
+    }
+
+    void TearDown() override
+    {
+        serial.Close();
+        FinishEndingPorts();
     }
 
     PseudoBoard board;
@@ -287,14 +296,14 @@ protected:
 
 TEST_F(SerialOnDriverTest, AFrameThePortTakesInPartGoesOnFirstAndWhole)
 {
-    DriverModel& model = Open(DriverModel::Kind::ExactCount, 9600);
+    DriverModel& model = Open(DriverKind::Uart, 9600);
     const std::string frame = "{LED" + std::string(1024, '1') + "}";
     const int length = static_cast<int>(frame.size());
     for (int i = 0; i < 4; ++i)
         ASSERT_EQ(serial.Write(frame.data(), length), length) << "the port has the frame " << i;
-    EXPECT_EQ(model.Waiting(), DriverModel::kExactCountBuffer); // the fourth only in part
+    EXPECT_EQ(model.Waiting(), model.Facts().holdsAtMost); // the fourth only in part
     EXPECT_EQ(serial.Write("{DET}", 5), 0) << "the rest of the fourth frame goes first";
-    EXPECT_GT(serial.Backlog(), static_cast<double>(DriverModel::kExactCountBuffer));
+    EXPECT_GT(serial.Backlog(), static_cast<double>(model.Facts().holdsAtMost));
     while (serial.SendPending() == 0)
         model.Advance(std::chrono::milliseconds(20));
     EXPECT_EQ(serial.Write("{DET}", 5), 5);
@@ -302,20 +311,17 @@ TEST_F(SerialOnDriverTest, AFrameThePortTakesInPartGoesOnFirstAndWhole)
     EXPECT_EQ(model.Delivered(), frame + frame + frame + frame + "{DET}");
 }
 
-TEST_F(SerialOnDriverTest, ABoardThatTakesNothingFailsTheWriteAfterItsTimeOut)
+TEST_F(SerialOnDriverTest, ABoardThatTakesNothingFailsTheWriteAfterItsTimeOutAndClosingCutsTheWaitShort)
 {
-    struct Case {
-        DriverModel::Kind driver;
-        std::size_t frames; // what the driver takes before it is full
-    };
-    for (const Case& c : {Case{DriverModel::Kind::CdcAcm, DriverModel::kTransfers},
-                          Case{DriverModel::Kind::ExactCount, 4096 / 20 + 1},
-                          Case{DriverModel::Kind::PseudoTerminal, 20 * 1024 / 20}}) {
-        SCOPED_TRACE(DriverModel::Name(c.driver));
-        DriverModel& model = Open(c.driver, 115200);
+    for (const DriverFacts& driver : kDriverFacts) {
+        SCOPED_TRACE(driver.name);
+        DriverModel& model = Open(driver.kind, 115200);
         model.StopTaking(true);
         const std::string frame = "{LED" + std::string(15, '1') + "}"; // time-out 2.2 s
-        for (std::size_t i = 0; i < c.frames; ++i)
+        // What the driver takes before it is full: a transfer each, or
+        // frames up to its buffer, the last in part.
+        const std::size_t frames = driver.transferSize > 0 ? driver.transfers : (driver.holdsAtMost + 19) / 20;
+        for (std::size_t i = 0; i < frames; ++i)
             ASSERT_EQ(serial.Write(frame.data(), 20), 20);
         // Full: the write returns at once with nothing taken, until the
         // time-out has passed without the port taking a byte.
@@ -325,10 +331,36 @@ TEST_F(SerialOnDriverTest, ABoardThatTakesNothingFailsTheWriteAfterItsTimeOut)
             model.Advance(std::chrono::milliseconds(20));
         EXPECT_EQ(result, -1);
         EXPECT_GE(ticks, 2200 / 20) << "not before the time-out";
-        // Closing throws the stale output away: close() has nothing to wait for.
+        // The driver holds output that will never go: its close() is cut
+        // short instead of waiting the closing wait out.
         serial.Close();
+        FinishEndingPorts();
         EXPECT_EQ(model.Closes(), 1);
-        EXPECT_EQ(model.CloseWaitSeconds(), 0);
+        EXPECT_EQ(model.LastCloseInterrupted(), !driver.flushEmpties && driver.closingWaitCs > 0);
         EXPECT_EQ(model.Waiting(), 0u);
     }
+}
+
+// A driver that counts transfers: which of ours wait, and the board's pace.
+TEST(PendingTransfersTest, CountsTheBytesOfPendingTransfersAndLearnsThePaceFromThoseThatComplete)
+{
+    using namespace std::chrono_literals;
+    PendingTransfers transfers(1280);
+    PendingTransfers::Clock::time_point now{};
+    transfers.Seen(0, now);
+    transfers.Handed(100);
+    transfers.Handed(3000); // split: 1280, 1280, 440
+    EXPECT_EQ(transfers.Bytes(), 3100u);
+    EXPECT_FALSE(transfers.Pace()) << "nothing seen yet";
+    now += 1s;
+    transfers.Seen(2, now); // the first two are done
+    EXPECT_EQ(transfers.Bytes(), 1720u);
+    ASSERT_TRUE(transfers.Pace());
+    EXPECT_DOUBLE_EQ(*transfers.Pace(), 1380);
+    now += 1s;
+    transfers.Seen(2, now); // the board took nothing
+    EXPECT_DOUBLE_EQ(*transfers.Pace(), 690);
+    transfers.Forget();
+    EXPECT_EQ(transfers.Bytes(), 0u);
+    EXPECT_FALSE(transfers.Pace());
 }
