@@ -386,6 +386,7 @@ TEST_F(ExchangeTest, FailedWritesShowCommErrorAndAreNotCountedAsSilence)
             return -1;
         }
         int QueuedBytes(int device) override { return SystemPortIo().QueuedBytes(device); }
+        int TransferReading(int device) override { return SystemPortIo().TransferReading(device); }
         void DiscardOutput(int device) override { SystemPortIo().DiscardOutput(device); }
         int Close(int device) override { return SystemPortIo().Close(device); }
         Clock::time_point Now() override { return SystemPortIo().Now(); }
