@@ -19,12 +19,14 @@
 #include "exchange/link_schedule.h"
 #include "exchange/output_memory.h"
 #include "link/device_folders.h"
+#include "link/device_watch.h"
 #include "link/link_state.h"
 #include "link/reconnect.h"
 #include "link/serial.h"
 #include "link/udp_server.h"
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,6 +58,10 @@ public:
     // thread. Every result prints its console lines as it comes; the fields
     // and the status label are written once, at the end of the block.
     void OnDeviceMessages(const std::vector<IncomingItem>& items);
+
+    // Reads what the device watch has to tell; from the main loop, whenever
+    // it has something (src/link/hotplug.cpp).
+    void TakeDeviceEvents();
 
 private:
     friend struct DialogInspector;
@@ -142,6 +148,12 @@ private:
     void FollowThePort();
     void LetGoOfVanishedPort();
     void TakeTheBoardBack();
+    // The port list follows the device watch: re-read a moment after the
+    // last event of a burst, without touching the box's text.
+    void WatchDevices();
+    void StopWatchingDevices();
+    void OnPortListTimer(wxTimerEvent& event);
+    wxArrayString PortItems() const;
 
     // UDP server (src/link/udp_controls.cpp)
     void OnUdpStart(wxCommandEvent& event);
@@ -162,6 +174,8 @@ private:
     int openedBaud = 0;
     DeviceFolders deviceFolders = MachineDeviceFolders();
     Reconnect reconnect; // the board on the open port, and the wait for its return
+    std::unique_ptr<DeviceWatch> deviceWatch;
+    unsigned int deviceWatchSource = 0; // its place in the main loop
     UdpServer udpServer;
     int linkWatchdog = 0;  // active link-timer ticks since the board was last heard
     int consoleToggle = 0; // bit 0: the debug console is open
@@ -248,4 +262,5 @@ private:
 
     wxTimer linkTimer;
     wxTimer resetTimer;
+    wxTimer portListTimer;
 };

@@ -59,12 +59,12 @@ void loggerDialog::ShowLinkState(LinkState state, const std::string& failure)
     statusLabel->SetLabel(_(look.text));
 }
 
-void loggerDialog::RefreshPortList()
+wxArrayString loggerDialog::PortItems() const
 {
-    portBox->Clear();
+    wxArrayString items;
     std::string text;
-    if (ListPorts(text) == 0)
-        return;
+    if (ListPorts(text, deviceFolders.sysfsTty) == 0)
+        return items;
     std::string line;
     for (char c : text) {
         if (c == '\r')
@@ -73,9 +73,17 @@ void loggerDialog::RefreshPortList()
             line += c;
             continue;
         }
-        portBox->Append(_(wxString(line.c_str(), wxConvLibc)));
+        items.push_back(_(wxString(line.c_str(), wxConvLibc)));
         line.clear();
     }
+    return items;
+}
+
+void loggerDialog::RefreshPortList()
+{
+    portBox->Clear();
+    for (const wxString& item : PortItems())
+        portBox->Append(item);
 }
 
 void loggerDialog::OnRefreshPortList(wxCommandEvent&) { RefreshPortList(); }

@@ -7,6 +7,8 @@
 #include "link/link_failure.h"
 #include "link/port_holder.h"
 
+#include <glib-unix.h>
+
 #include <cerrno>
 
 void loggerDialog::FollowThePort()
@@ -61,4 +63,54 @@ void loggerDialog::TakeTheBoardBack()
     SetConsoleColour(ConsoleColour::PortOpened);
     LogLine("Port %s opened at %d\n", openedPort.c_str(), openedBaud);
     SetConsoleColour(ConsoleColour::Normal);
+}
+
+namespace {
+
+gboolean DeviceEventsWaiting(gint, GIOCondition, gpointer dialog)
+{
+    static_cast<loggerDialog*>(dialog)->TakeDeviceEvents();
+    return G_SOURCE_CONTINUE;
+}
+
+} // namespace
+
+void loggerDialog::WatchDevices()
+{
+    StopWatchingDevices();
+    deviceWatch = std::make_unique<DeviceWatch>(std::vector<std::string>{deviceFolders.dev, deviceFolders.byId});
+    if (deviceWatch->Descriptor() >= 0)
+        deviceWatchSource = g_unix_fd_add(deviceWatch->Descriptor(), G_IO_IN, DeviceEventsWaiting, this);
+}
+
+void loggerDialog::StopWatchingDevices()
+{
+    if (deviceWatchSource != 0)
+        g_source_remove(deviceWatchSource);
+    deviceWatchSource = 0;
+    deviceWatch.reset();
+}
+
+// A device comes with a burst of events (its node, then its links): the list
+// is read once they are over, while sysfs and /dev agree again.
+void loggerDialog::TakeDeviceEvents()
+{
+    if (deviceWatch->TakeChanges())
+        portListTimer.StartOnce(250);
+}
+
+// Only the items change: what the user typed or picked stays in the box, and
+// an open port is not touched.
+void loggerDialog::OnPortListTimer(wxTimerEvent&)
+{
+    const wxArrayString items = PortItems();
+    if (items == portBox->GetStrings())
+        return;
+    const wxString text = portBox->GetValue();
+    const long insertionPoint = portBox->GetInsertionPoint();
+    portBox->Set(items);
+    if (portBox->GetValue() != text) {
+        portBox->ChangeValue(text);
+        portBox->SetInsertionPoint(insertionPoint);
+    }
 }

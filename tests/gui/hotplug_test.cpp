@@ -7,6 +7,7 @@
 #include "pluggable_board.h"
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 namespace {
@@ -180,6 +181,93 @@ TEST_F(HotplugTest, BoardWithAnotherIdentityIsNotTakenForTheSameBoard)
     EXPECT_FALSE(HoldsDevice(bootloaderDevice));
     EXPECT_EQ(bootloader.Board().Drain(), ""); // never opened: no detect request reached it
     Click(kCloseButton);
+}
+
+// A machine of the test's own: a sysfs tty class, a device folder and a
+// by-id folder (missing at first, as on a machine where no USB serial device
+// was ever plugged in).
+class DeviceList {
+public:
+    DeviceList()
+    {
+        char name[] = "/tmp/helper-machine-XXXXXX";
+        root = mkdtemp(name);
+        std::filesystem::create_directories(root / "sys/class/tty");
+        std::filesystem::create_directories(root / "dev");
+        folders.dev = (root / "dev").string();
+        folders.byId = (root / "dev/serial/by-id").string();
+        folders.sysfsTty = (root / "sys/class/tty").string();
+    }
+    ~DeviceList() { std::filesystem::remove_all(root); }
+    // The kernel registers the device, then its node appears.
+    void Add(const std::string& name) const
+    {
+        std::filesystem::create_directories(root / "sys/class/tty" / name / "device/driver");
+        std::ofstream(root / "dev" / name);
+    }
+    void Remove(const std::string& name) const
+    {
+        std::filesystem::remove(root / "dev" / name);
+        std::filesystem::remove_all(root / "sys/class/tty" / name);
+    }
+    // Registered without a node of its own: only its by-id link tells.
+    void AddLinkedOnly(const std::string& name, const std::string& link) const
+    {
+        std::filesystem::create_directories(root / "sys/class/tty" / name / "device/driver");
+        std::filesystem::create_directories(folders.byId);
+        std::filesystem::create_symlink("../../" + name, std::filesystem::path(folders.byId) / link);
+    }
+
+    DeviceFolders folders;
+
+private:
+    std::filesystem::path root;
+};
+
+TEST_F(DialogTest, PortListFollowsDevicesAndLinksAndLeavesTheTextAndTheOpenPortAlone)
+{
+    const DeviceList machine;
+    DialogInspector::UseDeviceFolders(*dialog, machine.folders);
+    Click(kRefreshListButton);
+    auto* box = Find<wxComboBox>(kPortBox);
+    EXPECT_EQ(box->GetCount(), 0u);
+    const auto items = [box] {
+        std::vector<std::string> names;
+        for (const wxString& item : box->GetStrings())
+            names.push_back(item.utf8_string());
+        return names;
+    };
+    using Names = std::vector<std::string>;
+
+    PluggableBoard plug;
+    plug.Plug();
+    {
+        const OutputCapture quiet;
+        SetText(kPortBox, plug.Board().SlavePath());
+        Click(kOpenButton);
+    }
+    ASSERT_FALSE(Find(kOpenButton)->IsEnabled());
+    const dev_t device = DeviceNumber(plug.Board().SlavePath());
+
+    machine.Add("ttyACM0");
+    EXPECT_TRUE(RunEventLoopUntil([&] { return items() == Names{"ttyACM0"}; }, kDeadline));
+    machine.Add("ttyUSB10");
+    machine.Add("ttyUSB2");
+    EXPECT_TRUE(RunEventLoopUntil([&] { return items() == Names{"ttyACM0", "ttyUSB2", "ttyUSB10"}; }, kDeadline));
+    machine.AddLinkedOnly("ttyACM1", "usb-Other_Board_0003-if00"); // the by-id folder is new
+    EXPECT_TRUE(RunEventLoopUntil([&] { return items().size() == 4; }, kDeadline));
+    machine.Remove("ttyACM0");
+    EXPECT_TRUE(RunEventLoopUntil([&] { return items() == Names{"ttyACM1", "ttyUSB2", "ttyUSB10"}; }, kDeadline));
+
+    EXPECT_EQ(Text(kPortBox), plug.Board().SlavePath());
+    EXPECT_TRUE(HoldsDevice(device));
+    EXPECT_FALSE(Find(kOpenButton)->IsEnabled());
+    const OutputCapture quiet;
+    Click(kCloseButton);
+    // Refresh list still empties the text.
+    Click(kRefreshListButton);
+    EXPECT_EQ(Text(kPortBox), "");
+    EXPECT_EQ(items(), (Names{"ttyACM1", "ttyUSB2", "ttyUSB10"}));
 }
 
 } // namespace
