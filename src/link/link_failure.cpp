@@ -5,8 +5,10 @@
 
 const char* const kNotOpenText = "No port is open";
 
-std::string OpenFailureText(const std::string& path, int error)
+std::string OpenFailureText(const std::string& path, int error, const std::string& inUse)
 {
+    if (error == EBUSY && !inUse.empty())
+        return "Could not open " + path + ": " + inUse;
     // Debian gives serial ports to the dialout group; a user outside it gets EACCES.
     if (error == EACCES)
         return "No write access to " + path + ": add your user to the dialout group";

@@ -7,8 +7,9 @@
 #include <chrono>
 #include <string>
 
-// `error` is the errno value that open, flock or write gave.
-std::string OpenFailureText(const std::string& path, int error);
+// `error` is the errno value that open, flock or write gave; for a port in
+// use (EBUSY), `inUse` says by whom (port_holder.h).
+std::string OpenFailureText(const std::string& path, int error, const std::string& inUse = "");
 std::string WriteFailureText(const std::string& path, int error);
 // The port refused the line settings or the rate, for the reason given.
 std::string SetupFailureText(const std::string& path, const std::string& problem);

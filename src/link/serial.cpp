@@ -5,6 +5,7 @@
 #include "link/device_folders.h"
 #include "link/line_settings.h"
 #include "link/link_failure.h"
+#include "link/port_holder.h"
 #include "link/port_closer.h"
 #include "link/serial_rate.h"
 
@@ -28,7 +29,11 @@ std::string LogOpenFailure(const std::string& path, int error)
     LogLine("Serial::Open(): %s could not be opened.\n", path.c_str());
     LogLine("Serial::Open(): reason: %s%s\n", std::strerror(error),
             error == EACCES ? " (the user must be in the dialout group)" : "");
-    return OpenFailureText(path, error);
+    if (error != EBUSY)
+        return OpenFailureText(path, error);
+    const std::string inUse = InUseText(HolderOf(path));
+    LogLine("Serial::Open(): %s is %s\n", path.c_str(), inUse.c_str());
+    return OpenFailureText(path, error, inUse);
 }
 
 int SetModemLine(int device, unsigned long request)

@@ -270,4 +270,17 @@ TEST_F(DialogTest, PortListFollowsDevicesAndLinksAndLeavesTheTextAndTheOpenPortA
     EXPECT_EQ(items(), (Names{"ttyACM1", "ttyUSB2", "ttyUSB10"}));
 }
 
+TEST_F(HotplugTest, OpenOfABusyPortNamesTheProgramThatHoldsIt)
+{
+    plug.Plug();
+    const HoldingProgram uploader(plug.LinkPath());
+    ASSERT_TRUE(uploader.Holds());
+    const std::string log = CaptureOutput([&] { OpenPort(plug.LinkPath()); });
+    EXPECT_TRUE(Find(kOpenButton)->IsEnabled());
+    const std::string inUse = "in use by port-holder (pid " + std::to_string(uploader.Pid()) + ")";
+    EXPECT_EQ(Tip(), "Could not open " + plug.LinkPath() + ": " + inUse);
+    EXPECT_NE(log.find("Serial::Open(): " + plug.LinkPath() + " is " + inUse + "\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Could not open port " + plug.LinkPath() + "\n"), std::string::npos) << log;
+}
+
 } // namespace

@@ -190,21 +190,23 @@ TEST_F(SerialTest, PortsThatCannotBeOpenedSayWhy)
     struct Case {
         std::string name;
         const char* reason;
+        std::string holderLine;
     };
-    // Another program holding the port.
+    // Another holder of the port; being this process, it cannot be named.
     const int holder = open(board.SlavePath().c_str(), O_RDWR | O_NOCTTY);
     ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
     const Case cases[] = {
-        {"/dev/no-such-port", "No such file or directory"},
-        {"no-such-port", "No such file or directory"},
-        {board.SlavePath(), "Device or resource busy"},
+        {"/dev/no-such-port", "No such file or directory", ""},
+        {"no-such-port", "No such file or directory", ""},
+        {board.SlavePath(), "Device or resource busy",
+         "Serial::Open(): " + board.SlavePath() + " is in use by another program\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = c.name.find('/') == std::string::npos ? "/dev/" + c.name : c.name;
         const std::string log = CaptureOutput([&] { EXPECT_EQ(serial.Open(c.name.c_str(), 115200), 0); });
         EXPECT_EQ(log, "Serial::Open(): " + path + " could not be opened.\nSerial::Open(): reason: " +
-                           c.reason + "\n");
+                           c.reason + "\n" + c.holderLine);
     }
     close(holder);
 }
