@@ -135,6 +135,8 @@ void loggerDialog::ConnectEvents()
         {ID_BUTTON24, wxEVT_BUTTON, wxCommandEventHandler(loggerDialog::OnClearAll)},
         {ID_COMBOBOX4, wxEVT_COMBOBOX, wxCommandEventHandler(loggerDialog::OnClearAll)},
         {ID_BUTTON4, wxEVT_BUTTON, wxCommandEventHandler(loggerDialog::OnRefreshPortList)},
+        {ID_COMBOBOX1, wxEVT_TEXT, wxCommandEventHandler(loggerDialog::OnPortBoxText)},
+        {ID_COMBOBOX1, wxEVT_COMBOBOX, wxCommandEventHandler(loggerDialog::OnPortBoxText)},
         {ID_BUTTON1, wxEVT_BUTTON, wxCommandEventHandler(loggerDialog::OnOpenPort)},
         {ID_BUTTON8, wxEVT_BUTTON, wxCommandEventHandler(loggerDialog::OnResetArduino)},
         {ID_BUTTON2, wxEVT_BUTTON, wxCommandEventHandler(loggerDialog::OnClosePort)},
@@ -165,6 +167,7 @@ void loggerDialog::FinishInitialisation()
     RefreshPortList();
     LoadSettings(); // after the refresh, so a remembered name is the box's text
     WatchDevices();
+    DescribeChosenPort();
 
     PublishDialog(this);
 

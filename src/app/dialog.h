@@ -154,6 +154,9 @@ private:
     void StopWatchingDevices();
     void OnPortListTimer(wxTimerEvent& event);
     wxArrayString PortItems() const;
+    // The port box's tooltip says what the named port is.
+    void DescribeChosenPort();
+    void OnPortBoxText(wxCommandEvent& event);
 
     // UDP server (src/link/udp_controls.cpp)
     void OnUdpStart(wxCommandEvent& event);

@@ -3,6 +3,8 @@
 // and the same board is opened again by itself until the user presses Close.
 
 #include "app/dialog.h"
+#include "base/accessible_names.h"
+#include "base/field_reading.h"
 #include "console/log.h"
 #include "link/link_failure.h"
 #include "link/port_holder.h"
@@ -113,4 +115,19 @@ void loggerDialog::OnPortListTimer(wxTimerEvent&)
         portBox->ChangeValue(text);
         portBox->SetInsertionPoint(insertionPoint);
     }
+    DescribeChosenPort(); // the named port may be the one that came or went
+}
+
+void loggerDialog::OnPortBoxText(wxCommandEvent&) { DescribeChosenPort(); }
+
+void loggerDialog::DescribeChosenPort()
+{
+    const wxString tip = wxString::FromUTF8(DescribePort(FieldText(portBox), deviceFolders));
+    if (tip == portBox->GetToolTipText())
+        return;
+    if (tip.empty())
+        portBox->UnsetToolTip();
+    else
+        portBox->SetToolTip(tip);
+    DescribeForScreenReaders(portBox, tip);
 }

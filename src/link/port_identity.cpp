@@ -58,6 +58,25 @@ UsbFacts ReadUsbFacts(const std::string& devicePath, const std::string& sysfsTty
     return {};
 }
 
+std::string DescribePort(const std::string& portName, const DeviceFolders& folders)
+{
+    if (portName.empty())
+        return {};
+    const std::string path = DevicePath(portName);
+    const UsbFacts usb = ReadUsbFacts(path, folders.sysfsTty);
+    std::string lines;
+    const auto addLine = [&lines](const std::string& line) { lines += (lines.empty() ? "" : "\n") + line; };
+    if (!usb.product.empty())
+        addLine(usb.product + (usb.manufacturer.empty() ? "" : " (" + usb.manufacturer + ")"));
+    else if (!usb.manufacturer.empty())
+        addLine(usb.manufacturer);
+    if (!usb.vendorId.empty())
+        addLine("USB " + usb.vendorId + ":" + usb.productId + (usb.serial.empty() ? "" : ", serial " + usb.serial));
+    if (const std::string link = ByIdLinkOf(path, folders.byId); !link.empty())
+        addLine(link);
+    return lines;
+}
+
 std::string ByIdLinkOf(const std::string& devicePath, const std::string& byIdFolder)
 {
     const fs::path device = Canonical(devicePath);

@@ -16,6 +16,11 @@ struct UsbFacts {
 
 UsbFacts ReadUsbFacts(const std::string& devicePath, const std::string& sysfsTty);
 
+// What the port of this name is, for the user to tell boards apart: the USB
+// device's product and maker, its ids and serial number, and its by-id link,
+// one a line; empty when nothing is known of it.
+std::string DescribePort(const std::string& portName, const DeviceFolders& folders);
+
 struct PortIdentity {
     std::string path;     // the device path the port was opened by
     std::string byIdLink; // the by-id link to the same device, empty if none

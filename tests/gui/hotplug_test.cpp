@@ -283,4 +283,34 @@ TEST_F(HotplugTest, OpenOfABusyPortNamesTheProgramThatHoldsIt)
     EXPECT_NE(log.find("Could not open port " + plug.LinkPath() + "\n"), std::string::npos) << log;
 }
 
+TEST_F(DialogTest, PortBoxTooltipSaysWhatTheChosenPortIs)
+{
+    // The board's pseudo-terminal stands for a USB port: the test's sysfs
+    // has its number under the tty class, leading to a USB device.
+    PluggableBoard plug;
+    plug.Plug();
+    const DeviceList machine;
+    DeviceFolders folders = machine.folders;
+    folders.byId = plug.Folder();
+    DialogInspector::UseDeviceFolders(*dialog, folders);
+    const std::filesystem::path sysfs = machine.folders.sysfsTty;
+    const std::string number = std::filesystem::path(plug.Board().SlavePath()).filename().string();
+    const std::filesystem::path usb = sysfs / "../../devices/usb1/1-2";
+    std::filesystem::create_directories(usb / "1-2:1.0");
+    for (const auto& [file, text] : {std::pair<const char*, const char*>{"idVendor", "2341"}, {"idProduct", "0043"},
+                                     {"serial", "7583335"}, {"product", "Uno"}, {"manufacturer", "Board Maker"}})
+        std::ofstream(usb / file) << text << "\n";
+    std::filesystem::create_directories(sysfs / number);
+    std::filesystem::create_symlink(usb / "1-2:1.0", sysfs / number / "device");
+
+    const auto tip = [this] { return Find(kPortBox)->GetToolTipText().utf8_string(); };
+    SetText(kPortBox, plug.Board().SlavePath());
+    EXPECT_EQ(tip(), "Uno (Board Maker)\nUSB 2341:0043, serial 7583335\n" + plug.LinkPath());
+    SetText(kPortBox, plug.LinkPath()); // the same port by its link
+    EXPECT_EQ(tip(), "Uno (Board Maker)\nUSB 2341:0043, serial 7583335\n" + plug.LinkPath());
+    PseudoBoard other;
+    SetText(kPortBox, other.SlavePath()); // nothing known of it
+    EXPECT_EQ(tip(), "");
+}
+
 } // namespace
