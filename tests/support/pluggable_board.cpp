@@ -67,10 +67,11 @@ dev_t DeviceNumber(const std::string& path)
     return stat(path.c_str(), &device) == 0 && S_ISCHR(device.st_mode) ? device.st_rdev : 0;
 }
 
-bool HoldsDevice(dev_t device)
+bool HoldsDevice(dev_t device, pid_t process)
 {
+    const std::string descriptors = "/proc/" + (process > 0 ? std::to_string(process) : "self") + "/fd";
     std::error_code error;
-    for (auto it = fs::directory_iterator("/proc/self/fd", error); !error && it != fs::directory_iterator();
+    for (auto it = fs::directory_iterator(descriptors, error); !error && it != fs::directory_iterator();
          it.increment(error)) {
         struct stat held{};
         if (stat(it->path().c_str(), &held) == 0 && S_ISCHR(held.st_mode) && held.st_rdev == device)

@@ -43,8 +43,8 @@ private:
 // a pseudo-terminal's node goes with its board side, the device stays while
 // a descriptor holds it.
 dev_t DeviceNumber(const std::string& path);
-// This process holds a descriptor of that device.
-bool HoldsDevice(dev_t device);
+// The process (this one unless told) holds a descriptor of that device.
+bool HoldsDevice(dev_t device, pid_t process = 0);
 // Open descriptors and threads of this process.
 int OpenDescriptorCount();
 int ThreadCount();
