@@ -5,10 +5,13 @@
 #include "holding_program.h"
 #include "output_capture.h"
 #include "pluggable_board.h"
+#include "recording_terminal.h"
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -311,6 +314,92 @@ TEST_F(DialogTest, PortBoxTooltipSaysWhatTheChosenPortIs)
     PseudoBoard other;
     SetText(kPortBox, other.SlavePath()); // nothing known of it
     EXPECT_EQ(tip(), "");
+}
+
+TEST_F(HotplugTest, BoardUnpluggedAtAnyMomentIsLetGoAndTakenBack)
+{
+    enum class Moment { RightAfterOpen, DuringTheResetPulse, DuringAFlood, WhileTheConsoleIsOpen };
+    const std::pair<Moment, const char*> moments[] = {
+        {Moment::RightAfterOpen, "right after Open"},
+        {Moment::DuringTheResetPulse, "during the reset pulse"},
+        {Moment::DuringAFlood, "during a flood of messages"},
+        {Moment::WhileTheConsoleIsOpen, "while the console is open"},
+    };
+    for (const auto& [moment, what] : moments) {
+        SCOPED_TRACE(what);
+        char consoleLog[] = "/tmp/helper-console-XXXXXX";
+        close(mkstemp(consoleLog));
+        if (moment == Moment::WhileTheConsoleIsOpen) {
+            UseTerminal(RecordingTerminal(consoleLog));
+            Click(kConsoleButton);
+        }
+        // The console shows the log lines itself; otherwise they are caught here.
+        std::unique_ptr<OutputCapture> capture;
+        if (moment != Moment::WhileTheConsoleIsOpen)
+            capture = std::make_unique<OutputCapture>();
+        plug.Plug();
+        OpenPort(plug.LinkPath());
+        ASSERT_FALSE(Find(kOpenButton)->IsEnabled());
+        const dev_t device = DeviceNumber(plug.LinkPath());
+        if (moment == Moment::DuringTheResetPulse) {
+            ASSERT_TRUE(RunEventLoopUntil([&] { return capture->Text().find("DTR off result") != std::string::npos; }));
+        }
+        if (moment == Moment::DuringAFlood || moment == Moment::WhileTheConsoleIsOpen) {
+            ASSERT_TRUE(RunUntilDetected());
+        }
+        if (moment == Moment::DuringAFlood) {
+            // The board floods and is unplugged in the middle of it.
+            std::thread flood([this] {
+                for (int i = 0; i < 20000; ++i)
+                    plug.Board().Send("{1A3}{F01}");
+                plug.Unplug();
+            });
+            EXPECT_TRUE(RunEventLoopUntil([&] { return !HoldsDevice(device); }, kDeadline));
+            flood.join();
+        } else {
+            plug.Unplug();
+        }
+        EXPECT_TRUE(RunEventLoopUntil([&] { return !HoldsDevice(device); }, kDeadline));
+        EXPECT_TRUE(RunEventLoopUntil([&] { return !Tip().empty(); }, kDeadline));
+        EXPECT_EQ(Tip(), "The board was unplugged from " + plug.LinkPath());
+        EXPECT_TRUE(Find(kCloseButton)->IsEnabled());
+
+        plug.Plug();
+        EXPECT_TRUE(RunUntilDetected());
+        EXPECT_TRUE(Held());
+        Click(kCloseButton);
+        if (moment == Moment::WhileTheConsoleIsOpen) {
+            Click(kConsoleButton);
+            UseTerminal(LaunchXterm);
+            EXPECT_NE(ReadFile(consoleLog).find("The board was unplugged from " + plug.LinkPath()), std::string::npos);
+        }
+        std::remove(consoleLog);
+        plug.Unplug();
+    }
+}
+
+TEST_F(HotplugTest, AHundredUnplugsAndReturnsLeaveNothingBehind)
+{
+    const OutputCapture quiet;
+    plug.Plug();
+    OpenPort(plug.LinkPath());
+    ASSERT_TRUE(RunUntilDetected());
+    const auto cycle = [this] {
+        ASSERT_TRUE(UnplugAndLetGo());
+        plug.Plug();
+        ASSERT_TRUE(RunEventLoopUntil([this] { return Held(); }, kDeadline));
+    };
+    cycle(); // whatever the first cycle sets up for good
+    const int descriptors = OpenDescriptorCount();
+    const int threads = ThreadCount();
+    const long memory = ResidentKilobytes();
+    for (int i = 0; i < 100 && !HasFatalFailure(); ++i)
+        cycle();
+    // Ports end on closing threads of their own, each gone in a moment.
+    EXPECT_TRUE(RunEventLoopUntil([&] { return ThreadCount() <= threads; }, kDeadline)) << ThreadCount();
+    EXPECT_EQ(OpenDescriptorCount(), descriptors);
+    EXPECT_LT(ResidentKilobytes() - memory, 4096); // a leak of 40 KB a cycle would show
+    Click(kCloseButton);
 }
 
 } // namespace

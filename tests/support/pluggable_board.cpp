@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -83,3 +84,11 @@ bool HoldsDevice(dev_t device, pid_t process)
 int OpenDescriptorCount() { return EntryCount("/proc/self/fd") - 1; } // less the listing's own
 
 int ThreadCount() { return EntryCount("/proc/self/task"); }
+
+long ResidentKilobytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    long size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}

@@ -48,3 +48,5 @@ bool HoldsDevice(dev_t device, pid_t process = 0);
 // Open descriptors and threads of this process.
 int OpenDescriptorCount();
 int ThreadCount();
+// The process's resident memory.
+long ResidentKilobytes();
