@@ -7,6 +7,8 @@
 #include "pluggable_board.h"
 #include "recording_terminal.h"
 
+#include <wx/app.h>
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -363,6 +365,11 @@ TEST_F(HotplugTest, BoardUnpluggedAtAnyMomentIsLetGoAndTakenBack)
         EXPECT_TRUE(RunEventLoopUntil([&] { return !Tip().empty(); }, kDeadline));
         EXPECT_EQ(Tip(), "The board was unplugged from " + plug.LinkPath());
         EXPECT_TRUE(Find(kCloseButton)->IsEnabled());
+        // Messages read before the unplug and applied after it do not make
+        // the board "Connected" again.
+        RunEventLoopUntil([] { return wxTheApp->HasPendingEvents() == false; });
+        ExpectStatus(LinkState::Disconnected);
+        EXPECT_EQ(Tip(), "The board was unplugged from " + plug.LinkPath());
 
         plug.Plug();
         EXPECT_TRUE(RunUntilDetected());
