@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -60,7 +61,7 @@ struct Child {
 
 } // namespace
 
-TEST(Program, ShowsTheDialogAndEndsWhenItsCloseBoxIsUsed)
+TEST(Program, ShowsTheDialogWithItsIconAndEndsWhenItsCloseBoxIsUsed)
 {
     X11Session& x11 = Display();
     ASSERT_TRUE(x11.Connected()) << "no X display";
@@ -72,6 +73,10 @@ TEST(Program, ShowsTheDialogAndEndsWhenItsCloseBoxIsUsed)
     const unsigned long window =
         x11.WaitForWindow(program.pid, "Config helper 0.3.2 - extended IO edition", std::chrono::seconds(10));
     ASSERT_NE(window, 0u) << "the dialog did not appear";
+    // From the build tree: the images the build renders, every size of them.
+    std::vector<int> iconSizes = x11.IconSizes(window);
+    std::sort(iconSizes.begin(), iconSizes.end());
+    EXPECT_EQ(iconSizes, (std::vector<int>{HELPER_ICON_SIZES}));
 
     x11.RequestClose(window);
     // How soon it ends is measured in scripts/bench.
