@@ -5,8 +5,8 @@
 #include "link/device_folders.h"
 #include "link/line_settings.h"
 #include "link/link_failure.h"
-#include "link/port_holder.h"
 #include "link/port_closer.h"
+#include "link/port_holder.h"
 #include "link/serial_rate.h"
 
 #include <algorithm>
