@@ -18,11 +18,15 @@
 #include "exchange/line_share.h"
 #include "exchange/link_schedule.h"
 #include "exchange/output_memory.h"
+#include "link/device_folders.h"
+#include "link/device_watch.h"
 #include "link/link_state.h"
+#include "link/reconnect.h"
 #include "link/serial.h"
 #include "link/udp_server.h"
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -54,6 +58,10 @@ public:
     // thread. Every result prints its console lines as it comes; the fields
     // and the status label are written once, at the end of the block.
     void OnDeviceMessages(const std::vector<IncomingItem>& items);
+
+    // Reads what the device watch has to tell; from the main loop, whenever
+    // it has something (src/link/hotplug.cpp).
+    void TakeDeviceEvents();
 
 private:
     friend struct DialogInspector;
@@ -134,6 +142,22 @@ private:
     void OnResetTimer(wxTimerEvent& event);
     void OnQuit(wxCommandEvent& event);
 
+    // Boards coming and going (src/link/hotplug.cpp)
+    // On every link-timer tick: a port whose device went away is let go,
+    // and the board is taken back once it has come back and settled.
+    void FollowThePort();
+    void LetGoOfVanishedPort();
+    void TakeTheBoardBack();
+    // The port list follows the device watch: re-read a moment after the
+    // last event of a burst, without touching the box's text.
+    void WatchDevices();
+    void StopWatchingDevices();
+    void OnPortListTimer(wxTimerEvent& event);
+    wxArrayString PortItems() const;
+    // The port box's tooltip says what the named port is.
+    void DescribeChosenPort();
+    void OnPortBoxText(wxCommandEvent& event);
+
     // UDP server (src/link/udp_controls.cpp)
     void OnUdpStart(wxCommandEvent& event);
     void OnUdpStop(wxCommandEvent& event);
@@ -149,6 +173,12 @@ private:
     void OnConsoleGone(int generation);
 
     Serial serial;
+    std::string openedPort; // the port box's text at the last successful Open
+    int openedBaud = 0;
+    DeviceFolders deviceFolders = MachineDeviceFolders();
+    Reconnect reconnect; // the board on the open port, and the wait for its return
+    std::unique_ptr<DeviceWatch> deviceWatch;
+    unsigned int deviceWatchSource = 0; // its place in the main loop
     UdpServer udpServer;
     int linkWatchdog = 0;  // active link-timer ticks since the board was last heard
     int consoleToggle = 0; // bit 0: the debug console is open
@@ -235,4 +265,5 @@ private:
 
     wxTimer linkTimer;
     wxTimer resetTimer;
+    wxTimer portListTimer;
 };

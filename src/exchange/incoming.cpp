@@ -8,6 +8,10 @@
 
 void loggerDialog::OnDeviceMessages(const std::vector<IncomingItem>& items)
 {
+    // What an unplugged board sent before it went may still be queued once
+    // its port is let go: the board is not there to be "Connected".
+    if (reconnect.Waiting())
+        return;
     MonitorWrites writes;
     for (const IncomingItem& item : items)
         OnDeviceMessage(item, writes);

@@ -34,6 +34,7 @@ void loggerDialog::OnLinkTimer(wxTimerEvent&)
     // The sizes are read on every tick: typing a size changes it at once.
     const int numericSize = MemorySize(FieldText(numericSizeBox), kNumericCapacity);
     const int discreteSize = MemorySize(FieldText(discreteSizeBox), kDiscreteCapacity);
+    FollowThePort();
     const TickPlan plan = linkSchedule.NextTick(selectedPage);
     if (!plan.active) {
         lineShare.Forget();
@@ -59,6 +60,10 @@ void loggerDialog::OnLinkTimer(wxTimerEvent&)
         lineShare.Handed(kind);
         if (kind == OutputKind::Detect && !inputsOnlyBox->GetValue())
             EchoDetectRequest(); // only once the port has the request
+    }
+    if (failed && serial.Vanished()) {
+        LetGoOfVanishedPort(); // an unplugged board is no communication error
+        return;
     }
     if (failed) {
         ShowLinkState(LinkState::CommError, serial.LastFailure());

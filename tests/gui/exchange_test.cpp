@@ -8,6 +8,7 @@
 
 #include <wx/notebook.h>
 
+#include <cerrno>
 #include <clocale>
 #include <map>
 #include <unistd.h>
@@ -374,16 +375,34 @@ TEST_F(ExchangeTest, SilentBoardShowsDisconnectedOnTheTwentiethActiveTick)
 
 TEST_F(ExchangeTest, FailedWritesShowCommErrorAndAreNotCountedAsSilence)
 {
+    // A port that refuses writes but is still there (an unplugged one is let go instead).
+    struct RefusingWrites : PortIo {
+        bool refuse = false;
+        ssize_t Write(int device, const char* data, std::size_t length) override
+        {
+            if (!refuse)
+                return SystemPortIo().Write(device, data, length);
+            errno = EPROTO;
+            return -1;
+        }
+        int QueuedBytes(int device) override { return SystemPortIo().QueuedBytes(device); }
+        int TransferReading(int device) override { return SystemPortIo().TransferReading(device); }
+        void DiscardOutput(int device) override { SystemPortIo().DiscardOutput(device); }
+        int Close(int device) override { return SystemPortIo().Close(device); }
+        Clock::time_point Now() override { return SystemPortIo().Now(); }
+    } port;
+    DialogInspector::Port(*dialog).UsePortIo(port);
     OpenPort();
     ShowPage(Page::Indication);
     TickAndCollect(49);
     Receive("{F01}");
     TickAndCollect(10);
-    board.Unplug();
+    port.refuse = true;
     TickAndCollect(1);
     ExpectStatus(LinkState::CommError);
     TickAndCollect(30); // every write fails: the watchdog does not count them
     ExpectStatus(LinkState::CommError);
     Click(kCloseButton);
     ExpectStatus(LinkState::Disconnected);
+    DialogInspector::Port(*dialog).UsePortIo(SystemPortIo());
 }
