@@ -139,6 +139,8 @@ private:
     void OnUdpStop(wxCommandEvent& event);
 
     // Board exchange (src/exchange/)
+    void ReadLinkFields();
+    void OnLinkFieldChanged(wxCommandEvent& event);
     void OnLinkTimer(wxTimerEvent& event);
     void OnClearOutputs(wxCommandEvent& event);
     void OnClearAll(wxCommandEvent& event);
@@ -157,6 +159,17 @@ private:
     LineShare lineShare;       // what of a tick's frames the line can take
     OutputMemory outputMemory;
     Page selectedPage = Page::DiscrCtrls; // the notebook page in front
+
+    // What the link timer sends from: the size boxes and the Indication
+    // page's test fields, read when one of them changes, not on every tick.
+    struct LinkFields {
+        int numericSize = 0;
+        int discreteSize = 0;
+        int unit = 0;
+        int position = 0;
+        int length = 0;
+        std::string testData;
+    } linkFields;
 
     // Frame
     wxTextCtrl* remarksPane = nullptr;

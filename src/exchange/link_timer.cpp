@@ -29,20 +29,37 @@ void EchoDetectRequest()
 
 } // namespace
 
+// The one place where the fields' texts become what the ticks send.
+void loggerDialog::ReadLinkFields()
+{
+    linkFields.numericSize = MemorySize(FieldText(numericSizeBox), kNumericCapacity);
+    linkFields.discreteSize = MemorySize(FieldText(discreteSizeBox), kDiscreteCapacity);
+    linkFields.unit = FieldInteger(unitField);
+    linkFields.position = FieldInteger(positionField);
+    linkFields.length = FieldInteger(lengthField);
+    linkFields.testData = FieldText(testDataField);
+}
+
+// Typing into one of the fields, or choosing a size from a list, takes
+// effect on the next tick.
+void loggerDialog::OnLinkFieldChanged(wxCommandEvent& event)
+{
+    ReadLinkFields();
+    event.Skip(); // choosing a size also clears the memories
+}
+
 void loggerDialog::OnLinkTimer(wxTimerEvent&)
 {
-    // The sizes are read on every tick: typing a size changes it at once.
-    const int numericSize = MemorySize(FieldText(numericSizeBox), kNumericCapacity);
-    const int discreteSize = MemorySize(FieldText(discreteSizeBox), kDiscreteCapacity);
+    const int numericSize = linkFields.numericSize;
+    const int discreteSize = linkFields.discreteSize;
     const TickPlan plan = linkSchedule.NextTick(selectedPage);
     if (!plan.active) {
         lineShare.Forget();
         return;
     }
 
-    outputMemory.CopyTestData(indicationTypeChoice->GetSelection(), FieldInteger(unitField),
-                              FieldInteger(positionField), FieldInteger(lengthField),
-                              FieldText(testDataField), numericSize, discreteSize);
+    outputMemory.CopyTestData(indicationTypeChoice->GetSelection(), linkFields.unit, linkFields.position,
+                              linkFields.length, linkFields.testData, numericSize, discreteSize);
 
     // The rest of a frame the port took only in part goes first; then the
     // frames that keep what waits for the line fresh.

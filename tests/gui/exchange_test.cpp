@@ -6,6 +6,7 @@
 #include "pseudo_board.h"
 #include "recording_terminal.h"
 
+#include <gtk/gtk.h>
 #include <wx/notebook.h>
 
 #include <clocale>
@@ -93,6 +94,26 @@ protected:
                 return seen;
         }
         return {};
+    }
+
+    // Types `text` over what the field holds, key by key, as the GTK entry
+    // takes keys from the keyboard: each one changes the entry's text.
+    void TypeInto(ControlId id, const std::string& text) const
+    {
+        auto* widget = static_cast<GtkWidget*>(Find(id)->GetHandle());
+        if (GTK_IS_COMBO_BOX(widget))
+            widget = gtk_bin_get_child(GTK_BIN(widget));
+        GtkEditable* entry = GTK_EDITABLE(widget);
+        gtk_editable_delete_text(entry, 0, -1);
+        int at = 0;
+        for (const char key : text)
+            gtk_editable_insert_text(entry, &key, 1, &at);
+    }
+
+    // Picks `item` from a drop-down's list, as a click on it does.
+    void PickFromList(ControlId id, int item) const
+    {
+        gtk_combo_box_set_active(GTK_COMBO_BOX(Find(id)->GetHandle()), item);
     }
 
     PseudoBoard board;
@@ -330,6 +351,37 @@ TEST_F(ExchangeTest, ChoosingASizeClearsTypingOnlyResizes)
     for (const char* size : {"abc", "-5", "99999"}) {
         SetText(kNumericSizeBox, size);
         EXPECT_EQ(NextFrame().size(), std::string(size) == "99999" ? 389u : 5u) << size;
+    }
+}
+
+// Each of the fields the link timer sends from takes effect on the tick
+// right after it is typed into; a size picked from a list also clears.
+TEST_F(ExchangeTest, WhatIsTypedIntoTheSendingFieldsGoesOutOnTheNextTick)
+{
+    OpenPort();
+    ShowPage(Page::Indication);
+    TickAndCollect(49);
+    Choose(kIndicationTypeChoice, 1); // numeric
+    const std::string leds = "{LED00000000}";
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::string frames; // the numeric then the discrete frame of the next tick
+    } const steps[] = {
+        {"numeric size", [&] { TypeInto(kNumericSizeBox, "16"); },
+         "{7SG" + std::string(16, ' ') + "}{LED" + std::string(64, '0') + "}"},
+        {"discrete size", [&] { TypeInto(kDiscreteSizeBox, "8"); }, "{7SG" + std::string(16, ' ') + "}" + leds},
+        {"length", [&] { TypeInto(kLengthField, "3"); }, "{7SG0" + std::string(15, ' ') + "}" + leds},
+        {"test data", [&] { TypeInto(kTestDataField, "abcdef"); }, "{7SGabc" + std::string(13, ' ') + "}" + leds},
+        {"position", [&] { TypeInto(kPositionField, "6"); }, "{7SGabc   abc       }" + leds},
+        {"unit", [&] { TypeInto(kUnitField, "1"); }, "{7SGabc   abc     ab}" + leds},
+        {"size from the list", [&] { PickFromList(kNumericSizeBox, 1); }, // "48"
+         "{7SG" + std::string(14, ' ') + "abc" + std::string(31, ' ') + "}" + leds},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_EQ(TickAndCollect(1)[0], step.frames);
     }
 }
 
