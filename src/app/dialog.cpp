@@ -131,16 +131,6 @@ void loggerDialog::ConnectEvents()
         {ID_COMBOBOX3, wxEVT_COMBOBOX, wxCommandEventHandler(loggerDialog::OnClearAll)},
         {ID_BUTTON24, wxEVT_BUTTON, wxCommandEventHandler(loggerDialog::OnClearAll)},
         {ID_COMBOBOX4, wxEVT_COMBOBOX, wxCommandEventHandler(loggerDialog::OnClearAll)},
-        // The link timer's fields are read when they change; a size box's
-        // item set from its list raises only the list's event.
-        {ID_COMBOBOX3, wxEVT_TEXT, wxCommandEventHandler(loggerDialog::OnLinkFieldChanged)},
-        {ID_COMBOBOX3, wxEVT_COMBOBOX, wxCommandEventHandler(loggerDialog::OnLinkFieldChanged)},
-        {ID_COMBOBOX4, wxEVT_TEXT, wxCommandEventHandler(loggerDialog::OnLinkFieldChanged)},
-        {ID_COMBOBOX4, wxEVT_COMBOBOX, wxCommandEventHandler(loggerDialog::OnLinkFieldChanged)},
-        {ID_TEXTCTRL14, wxEVT_TEXT, wxCommandEventHandler(loggerDialog::OnLinkFieldChanged)},
-        {ID_TEXTCTRL15, wxEVT_TEXT, wxCommandEventHandler(loggerDialog::OnLinkFieldChanged)},
-        {ID_TEXTCTRL16, wxEVT_TEXT, wxCommandEventHandler(loggerDialog::OnLinkFieldChanged)},
-        {ID_TEXTCTRL12, wxEVT_TEXT, wxCommandEventHandler(loggerDialog::OnLinkFieldChanged)},
         {ID_BUTTON4, wxEVT_BUTTON, wxCommandEventHandler(loggerDialog::OnRefreshPortList)},
         {ID_BUTTON1, wxEVT_BUTTON, wxCommandEventHandler(loggerDialog::OnOpenPort)},
         {ID_BUTTON8, wxEVT_BUTTON, wxCommandEventHandler(loggerDialog::OnResetArduino)},
@@ -159,6 +149,7 @@ void loggerDialog::ConnectEvents()
         const int id = wire.type == wxEVT_PAINT ? wxID_ANY : IdOf(wire.source);
         source->Connect(id, wxID_ANY, wire.type, wire.handler, nullptr, this);
     }
+    WatchLinkFields();
 }
 
 void loggerDialog::FinishInitialisation()

@@ -139,6 +139,7 @@ private:
     void OnUdpStop(wxCommandEvent& event);
 
     // Board exchange (src/exchange/)
+    void WatchLinkFields();
     void ReadLinkFields();
     void OnLinkFieldChanged(wxCommandEvent& event);
     void OnLinkTimer(wxTimerEvent& event);
@@ -163,6 +164,7 @@ private:
     // What the link timer sends from: the size boxes and the Indication
     // page's test fields, read when one of them changes, not on every tick.
     struct LinkFields {
+        int indicationType = 0; // the selection index of "Indication type"
         int numericSize = 0;
         int discreteSize = 0;
         int unit = 0;

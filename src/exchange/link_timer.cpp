@@ -6,6 +6,7 @@
 #include "console/log.h"
 
 #include <climits>
+#include <initializer_list>
 
 namespace {
 
@@ -29,9 +30,24 @@ void EchoDetectRequest()
 
 } // namespace
 
+// The fields change only when the user types into them or picks from their
+// lists; the ticks send what was read then. The watch sits on each field, so
+// it sees the change before the field's own handlers on the dialog do.
+void loggerDialog::WatchLinkFields()
+{
+    for (wxWindow* field : std::initializer_list<wxWindow*>{numericSizeBox, discreteSizeBox, unitField,
+                                                            positionField, lengthField, testDataField})
+        field->Bind(wxEVT_TEXT, &loggerDialog::OnLinkFieldChanged, this);
+    // An item set from a list by the program raises only the list's event.
+    numericSizeBox->Bind(wxEVT_COMBOBOX, &loggerDialog::OnLinkFieldChanged, this);
+    discreteSizeBox->Bind(wxEVT_COMBOBOX, &loggerDialog::OnLinkFieldChanged, this);
+    indicationTypeChoice->Bind(wxEVT_CHOICE, &loggerDialog::OnLinkFieldChanged, this);
+}
+
 // The one place where the fields' texts become what the ticks send.
 void loggerDialog::ReadLinkFields()
 {
+    linkFields.indicationType = indicationTypeChoice->GetSelection();
     linkFields.numericSize = MemorySize(FieldText(numericSizeBox), kNumericCapacity);
     linkFields.discreteSize = MemorySize(FieldText(discreteSizeBox), kDiscreteCapacity);
     linkFields.unit = FieldInteger(unitField);
@@ -40,12 +56,10 @@ void loggerDialog::ReadLinkFields()
     linkFields.testData = FieldText(testDataField);
 }
 
-// Typing into one of the fields, or choosing a size from a list, takes
-// effect on the next tick.
 void loggerDialog::OnLinkFieldChanged(wxCommandEvent& event)
 {
     ReadLinkFields();
-    event.Skip(); // choosing a size also clears the memories
+    event.Skip(); // on to the field's own handler: choosing a size also clears
 }
 
 void loggerDialog::OnLinkTimer(wxTimerEvent&)
@@ -58,7 +72,7 @@ void loggerDialog::OnLinkTimer(wxTimerEvent&)
         return;
     }
 
-    outputMemory.CopyTestData(indicationTypeChoice->GetSelection(), linkFields.unit, linkFields.position,
+    outputMemory.CopyTestData(linkFields.indicationType, linkFields.unit, linkFields.position,
                               linkFields.length, linkFields.testData, numericSize, discreteSize);
 
     // The rest of a frame the port took only in part goes first; then the

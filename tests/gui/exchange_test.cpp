@@ -355,28 +355,30 @@ TEST_F(ExchangeTest, ChoosingASizeClearsTypingOnlyResizes)
 }
 
 // Each of the fields the link timer sends from takes effect on the tick
-// right after it is typed into; a size picked from a list also clears.
+// right after it is typed into or picked from its list; a size picked from
+// its list also clears.
 TEST_F(ExchangeTest, WhatIsTypedIntoTheSendingFieldsGoesOutOnTheNextTick)
 {
+    SetText(kLengthField, "1");
     OpenPort();
     ShowPage(Page::Indication);
     TickAndCollect(49);
-    Choose(kIndicationTypeChoice, 1); // numeric
-    const std::string leds = "{LED00000000}";
+    const std::string leds64 = "{LED" + std::string(64, '0') + "}", leds8 = "{LED00000000}";
     struct Step {
         const char* what;
         std::function<void()> act;
         std::string frames; // the numeric then the discrete frame of the next tick
     } const steps[] = {
-        {"numeric size", [&] { TypeInto(kNumericSizeBox, "16"); },
-         "{7SG" + std::string(16, ' ') + "}{LED" + std::string(64, '0') + "}"},
-        {"discrete size", [&] { TypeInto(kDiscreteSizeBox, "8"); }, "{7SG" + std::string(16, ' ') + "}" + leds},
-        {"length", [&] { TypeInto(kLengthField, "3"); }, "{7SG0" + std::string(15, ' ') + "}" + leds},
-        {"test data", [&] { TypeInto(kTestDataField, "abcdef"); }, "{7SGabc" + std::string(13, ' ') + "}" + leds},
-        {"position", [&] { TypeInto(kPositionField, "6"); }, "{7SGabc   abc       }" + leds},
-        {"unit", [&] { TypeInto(kUnitField, "1"); }, "{7SGabc   abc     ab}" + leds},
+        {"indication type", [&] { PickFromList(kIndicationTypeChoice, 1); },
+         "{7SG0" + std::string(127, ' ') + "}" + leds64},
+        {"numeric size", [&] { TypeInto(kNumericSizeBox, "16"); }, "{7SG0" + std::string(15, ' ') + "}" + leds64},
+        {"discrete size", [&] { TypeInto(kDiscreteSizeBox, "8"); }, "{7SG0" + std::string(15, ' ') + "}" + leds8},
+        {"test data", [&] { TypeInto(kTestDataField, "abcdef"); }, "{7SGa" + std::string(15, ' ') + "}" + leds8},
+        {"length", [&] { TypeInto(kLengthField, "3"); }, "{7SGabc" + std::string(13, ' ') + "}" + leds8},
+        {"position", [&] { TypeInto(kPositionField, "6"); }, "{7SGabc   abc       }" + leds8},
+        {"unit", [&] { TypeInto(kUnitField, "1"); }, "{7SGabc   abc     ab}" + leds8},
         {"size from the list", [&] { PickFromList(kNumericSizeBox, 1); }, // "48"
-         "{7SG" + std::string(14, ' ') + "abc" + std::string(31, ' ') + "}" + leds},
+         "{7SG" + std::string(14, ' ') + "abc" + std::string(31, ' ') + "}" + leds8},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
