@@ -48,6 +48,7 @@ loggerDialog::~loggerDialog()
 {
     linkTimer.Stop();
     resetTimer.Stop();
+    StopMonitorFrames();
     serial.Close();
     udpServer.Stop();
     CloseDebugConsole();

@@ -54,6 +54,9 @@ public:
     // thread. Every result prints its console lines as it comes; the fields
     // and the status label are written once, at the end of the block.
     void OnDeviceMessages(const std::vector<IncomingItem>& items);
+    // Just before the display draws a frame, while field writes are held
+    // for it: writes them; whether to come again at the next frame.
+    bool OnMonitorFrame();
 
 private:
     friend struct DialogInspector;
@@ -118,6 +121,8 @@ private:
     // Incoming messages (src/exchange/incoming.cpp)
     void OnDeviceMessage(const IncomingItem& item, MonitorWrites& writes);
     void ShowMonitorWrites(const MonitorWrites& writes);
+    void WriteMonitorFields(const MonitorWrites& writes);
+    void StopMonitorFrames();
 
     // Serial link (src/link/connection.cpp)
     // The status label's text and colour for `state`; `failure` says why the
@@ -160,6 +165,10 @@ private:
     LineShare lineShare;       // what of a tick's frames the line can take
     OutputMemory outputMemory;
     Page selectedPage = Page::DiscrCtrls; // the notebook page in front
+    // Field writes of incoming messages held for the display's next frame,
+    // and the frame callback that writes them (0: none waits).
+    MonitorWrites heldMonitorWrites;
+    unsigned monitorFrameCallback = 0;
 
     // What the link timer sends from: the size boxes and the Indication
     // page's test fields, read when one of them changes, not on every tick.

@@ -248,6 +248,28 @@ TEST_F(ExchangeTest, EachBlockShowsItsLastMessageAndEveryConsoleLine)
     ExpectStatus(LinkState::Connected);
 }
 
+// On screen the fields are drawn once a frame: of a burst that comes faster,
+// the last values are shown, and every console line comes, in order.
+TEST_F(ExchangeTest, OnScreenABurstEndsShowingItsLastMessages)
+{
+    dialog->Show();
+    ShowPage(Page::DiscrCtrls);
+    OpenRecordingConsole();
+    std::string expected;
+    for (int i = 0; i < 40; ++i) {
+        const std::string body = "{1" + std::string(1, "0123456789ABCDEF"[i % 16]) + "0}";
+        const std::string block = body + "{F0" + std::to_string(i % 10) + "}";
+        SerialReceiveCallback(block.data(), static_cast<int>(block.size()));
+        expected += kYellow + body + "  " + std::to_string((i % 16) * 16) + "\r\n" + kGrey + kMagenta +
+                    "Device detect response: {F0" + std::to_string(i % 10) + "}\r\n" + kGrey;
+    }
+    EXPECT_TRUE(RunEventLoopUntil([this] { return Text(kEventBodyField) == "{170}" && Text(kDeviceField) == "9"; }))
+        << Text(kEventBodyField) << " " << Text(kDeviceField);
+    EXPECT_EQ(Text(kEventIdField), "112");
+    EXPECT_EQ(Escaped(ConsoleShown()), Escaped(expected));
+    ExpectStatus(LinkState::Connected);
+}
+
 // A block that ends in a message the monitor does not show keeps the last
 // control event of the block, as writing each in turn would.
 TEST_F(ExchangeTest, ABlockOnAnotherPageLeavesTheMonitorAlone)
