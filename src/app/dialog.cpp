@@ -51,6 +51,7 @@ loggerDialog::~loggerDialog()
     resetTimer.Stop();
     StopWatchingDevices();
     portListTimer.Stop();
+    StopMonitorFrames();
     serial.Close();
     udpServer.Stop();
     CloseDebugConsole();
@@ -155,6 +156,7 @@ void loggerDialog::ConnectEvents()
         const int id = wire.type == wxEVT_PAINT ? wxID_ANY : IdOf(wire.source);
         source->Connect(id, wxID_ANY, wire.type, wire.handler, nullptr, this);
     }
+    WatchLinkFields();
 }
 
 void loggerDialog::FinishInitialisation()
@@ -174,6 +176,7 @@ void loggerDialog::FinishInitialisation()
     UpdateControlFields();
     UpdateIndicationFields();
     outputMemory.ClearAll();
+    ReadLinkFields();
 
     resetButton->Disable();
     resetTimer.Stop();

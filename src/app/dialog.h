@@ -58,6 +58,9 @@ public:
     // thread. Every result prints its console lines as it comes; the fields
     // and the status label are written once, at the end of the block.
     void OnDeviceMessages(const std::vector<IncomingItem>& items);
+    // Just before the display draws a frame, while field writes are held
+    // for it: writes them; whether to come again at the next frame.
+    bool OnMonitorFrame();
 
     // Reads what the device watch has to tell; from the main loop, whenever
     // it has something (src/link/hotplug.cpp).
@@ -126,6 +129,8 @@ private:
     // Incoming messages (src/exchange/incoming.cpp)
     void OnDeviceMessage(const IncomingItem& item, MonitorWrites& writes);
     void ShowMonitorWrites(const MonitorWrites& writes);
+    void WriteMonitorFields(const MonitorWrites& writes);
+    void StopMonitorFrames();
 
     // Serial link (src/link/connection.cpp)
     // The status label's text and colour for `state`; `failure` says why the
@@ -163,6 +168,9 @@ private:
     void OnUdpStop(wxCommandEvent& event);
 
     // Board exchange (src/exchange/)
+    void WatchLinkFields();
+    void ReadLinkFields();
+    void OnLinkFieldChanged(wxCommandEvent& event);
     void OnLinkTimer(wxTimerEvent& event);
     void OnClearOutputs(wxCommandEvent& event);
     void OnClearAll(wxCommandEvent& event);
@@ -187,6 +195,22 @@ private:
     LineShare lineShare;       // what of a tick's frames the line can take
     OutputMemory outputMemory;
     Page selectedPage = Page::DiscrCtrls; // the notebook page in front
+    // Field writes of incoming messages held for the display's next frame,
+    // and the frame callback that writes them (0: none waits).
+    MonitorWrites heldMonitorWrites;
+    unsigned monitorFrameCallback = 0;
+
+    // What the link timer sends from: the size boxes and the Indication
+    // page's test fields, read when one of them changes, not on every tick.
+    struct LinkFields {
+        int indicationType = 0; // the selection index of "Indication type"
+        int numericSize = 0;
+        int discreteSize = 0;
+        int unit = 0;
+        int position = 0;
+        int length = 0;
+        std::string testData;
+    } linkFields;
 
     // Frame
     wxTextCtrl* remarksPane = nullptr;
