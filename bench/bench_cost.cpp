@@ -2,9 +2,8 @@
 // one run: the floor program (one dialog, one text field, a 20 ms timer doing
 // nothing) and the real dialog, each in a process of its own under the same
 // virtual X server, at the same time where they can be. CPU is the processes'
-// own user and system time, which other work on the machine disturbs far
-// less than it does wall time. Prints one line per figure: metric, value,
-// goal, pass.
+// own time on a core, which other work on the machine disturbs far less than
+// it does wall time. Prints one line per figure: metric, value, goal, pass.
 //
 // The same executable is also the guest that holds the real dialog:
 //   bench_cost --guest [PORT]   the dialog, opening PORT when given; on close
@@ -92,22 +91,22 @@ int RunGuest(const char* port)
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-// User plus system time of process `pid` so far, in seconds.
+// CPU time of process `pid` so far, in seconds: the scheduler's own account
+// of each of its threads, in nanoseconds. (The user and system times of
+// /proc/PID/stat come in 10 ms steps, as coarse as an idle program's whole
+// cost over a window.) A thread that ends within a window would take its
+// time with it; none of the windows measured here starts or ends one.
 double CpuSeconds(pid_t pid)
 {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(file, line);
-    std::istringstream fields(line.substr(line.rfind(')') + 2));
-    std::string field;
-    unsigned long long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) { // fields counted from 1, after pid and name
-        if (i == 14)
-            utime = std::stoull(field);
-        if (i == 15)
-            stime = std::stoull(field);
+    double seconds = 0;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::ifstream file(task.path() / "schedstat");
+        unsigned long long nanoseconds = 0;
+        if (file >> nanoseconds)
+            seconds += static_cast<double>(nanoseconds) / 1e9;
     }
-    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    return seconds;
 }
 
 // Resident size of process `pid`, in MB.
@@ -349,6 +348,8 @@ void Flood(X11Session& x11, const Durations& d, double idleOpen)
                     "<= 2x the idle figure", ratio <= 2 && encoder.applied);
     rows.Add("100 control events/s: floor program writing two fields 100 times/s",
                     Format("%.2f %% of a core", writerCpu), "the yardstick of the visible work", true);
+    ReportRatio("100 control events/s: CPU against the floor program doing the same writes", "%",
+                encoder.cpuPercent, writerCpu, 1.3);
 }
 
 // Start-up to the dialog mapped, and the resident size once it has settled:

@@ -17,6 +17,14 @@ It also composes the plugin's INI sections for controls, indicators, inputs
 and axes from what you pick on its pages. A virtual board on a
 pseudo-terminal lets you try it without hardware.")
 set(CPACK_STRIP_FILES ON)
+# Stripped as Debian strips: without the compiler's notes either.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    foreach(program config-helper config-helper-virtual-board)
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\")
+    endforeach()
+  endif()")
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 

@@ -6,7 +6,11 @@
 #include "link/port_closer.h"
 
 #include <wx/app.h>
+#include <wx/artprov.h>
+#include <wx/filename.h>
+#include <wx/iconbndl.h>
 #include <wx/image.h>
+#include <wx/stdpaths.h>
 
 #include <glib.h>
 
@@ -16,7 +20,27 @@
 
 namespace {
 bool dialogWasShown = false;
+
+// The application's icon at each size it is rendered at, for window lists
+// and task bars: run from the build tree, the image the build renders there;
+// installed, the icon theme's image of the application's id.
+wxIconBundle ApplicationIcons()
+{
+    const wxString programFolder = wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath();
+    wxIconBundle icons;
+    for (const int size : {HELPER_ICON_SIZES}) {
+        const wxString built = programFolder + wxString::Format("/" HELPER_BUILT_ICON, size);
+        if (wxFileName::FileExists(built)) {
+            icons.AddIcon(built, wxBITMAP_TYPE_PNG);
+            continue;
+        }
+        const wxIcon themed = wxArtProvider::GetIcon(HELPER_APP_ID, wxART_FRAME_ICON, wxSize(size, size));
+        if (themed.IsOk())
+            icons.AddIcon(themed);
+    }
+    return icons;
 }
+} // namespace
 
 class loggerApp : public wxApp {
 public:
@@ -32,6 +56,7 @@ public:
         SetAppDisplayName(HELPER_APP_ID);
         {
             loggerDialog dialog(nullptr, wxID_ANY);
+            dialog.SetIcons(ApplicationIcons());
             SetTopWindow(&dialog);
             dialogWasShown = true;
             dialog.ShowModal();

@@ -35,6 +35,7 @@ loggerDialog::loggerDialog(wxWindow* parent, wxWindowID id)
     linkTimer.Start(20, wxTIMER_CONTINUOUS);
     resetTimer.SetOwner(this, IdOf(ID_RESETTIMER));
     resetTimer.Start(999999, wxTIMER_ONE_SHOT);
+    portListTimer.SetOwner(this, IdOf(ID_PORTLISTTIMER));
 
     GetSizer()->Fit(this);
     GetSizer()->SetSizeHints(this);
@@ -48,6 +49,9 @@ loggerDialog::~loggerDialog()
 {
     linkTimer.Stop();
     resetTimer.Stop();
+    StopWatchingDevices();
+    portListTimer.Stop();
+    StopMonitorFrames();
     serial.Close();
     udpServer.Stop();
     CloseDebugConsole();
@@ -132,6 +136,8 @@ void loggerDialog::ConnectEvents()
         {ID_BUTTON24, wxEVT_BUTTON, wxCommandEventHandler(loggerDialog::OnClearAll)},
         {ID_COMBOBOX4, wxEVT_COMBOBOX, wxCommandEventHandler(loggerDialog::OnClearAll)},
         {ID_BUTTON4, wxEVT_BUTTON, wxCommandEventHandler(loggerDialog::OnRefreshPortList)},
+        {ID_COMBOBOX1, wxEVT_TEXT, wxCommandEventHandler(loggerDialog::OnPortBoxText)},
+        {ID_COMBOBOX1, wxEVT_COMBOBOX, wxCommandEventHandler(loggerDialog::OnPortBoxText)},
         {ID_BUTTON1, wxEVT_BUTTON, wxCommandEventHandler(loggerDialog::OnOpenPort)},
         {ID_BUTTON8, wxEVT_BUTTON, wxCommandEventHandler(loggerDialog::OnResetArduino)},
         {ID_BUTTON2, wxEVT_BUTTON, wxCommandEventHandler(loggerDialog::OnClosePort)},
@@ -141,6 +147,7 @@ void loggerDialog::ConnectEvents()
         {ID_BUTTON3, wxEVT_BUTTON, wxCommandEventHandler(loggerDialog::OnQuit)},
         {ID_LINKTIMER, wxEVT_TIMER, wxTimerEventHandler(loggerDialog::OnLinkTimer)},
         {ID_RESETTIMER, wxEVT_TIMER, wxTimerEventHandler(loggerDialog::OnResetTimer)},
+        {ID_PORTLISTTIMER, wxEVT_TIMER, wxTimerEventHandler(loggerDialog::OnPortListTimer)},
     };
     for (const Wire& wire : wiring) {
         // Paint events do not travel up to the dialog: that one is connected
@@ -149,6 +156,7 @@ void loggerDialog::ConnectEvents()
         const int id = wire.type == wxEVT_PAINT ? wxID_ANY : IdOf(wire.source);
         source->Connect(id, wxID_ANY, wire.type, wire.handler, nullptr, this);
     }
+    WatchLinkFields();
 }
 
 void loggerDialog::FinishInitialisation()
@@ -160,12 +168,15 @@ void loggerDialog::FinishInitialisation()
 
     RefreshPortList();
     LoadSettings(); // after the refresh, so a remembered name is the box's text
+    WatchDevices();
+    DescribeChosenPort();
 
     PublishDialog(this);
 
     UpdateControlFields();
     UpdateIndicationFields();
     outputMemory.ClearAll();
+    ReadLinkFields();
 
     resetButton->Disable();
     resetTimer.Stop();

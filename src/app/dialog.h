@@ -18,11 +18,15 @@
 #include "exchange/line_share.h"
 #include "exchange/link_schedule.h"
 #include "exchange/output_memory.h"
+#include "link/device_folders.h"
+#include "link/device_watch.h"
 #include "link/link_state.h"
+#include "link/reconnect.h"
 #include "link/serial.h"
 #include "link/udp_server.h"
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -54,6 +58,13 @@ public:
     // thread. Every result prints its console lines as it comes; the fields
     // and the status label are written once, at the end of the block.
     void OnDeviceMessages(const std::vector<IncomingItem>& items);
+    // Just before the display draws a frame, while field writes are held
+    // for it: writes them; whether to come again at the next frame.
+    bool OnMonitorFrame();
+
+    // Reads what the device watch has to tell; from the main loop, whenever
+    // it has something (src/link/hotplug.cpp).
+    void TakeDeviceEvents();
 
 private:
     friend struct DialogInspector;
@@ -118,6 +129,8 @@ private:
     // Incoming messages (src/exchange/incoming.cpp)
     void OnDeviceMessage(const IncomingItem& item, MonitorWrites& writes);
     void ShowMonitorWrites(const MonitorWrites& writes);
+    void WriteMonitorFields(const MonitorWrites& writes);
+    void StopMonitorFrames();
 
     // Serial link (src/link/connection.cpp)
     // The status label's text and colour for `state`; `failure` says why the
@@ -134,11 +147,30 @@ private:
     void OnResetTimer(wxTimerEvent& event);
     void OnQuit(wxCommandEvent& event);
 
+    // Boards coming and going (src/link/hotplug.cpp)
+    // On every link-timer tick: a port whose device went away is let go,
+    // and the board is taken back once it has come back and settled.
+    void FollowThePort();
+    void LetGoOfVanishedPort();
+    void TakeTheBoardBack();
+    // The port list follows the device watch: re-read a moment after the
+    // last event of a burst, without touching the box's text.
+    void WatchDevices();
+    void StopWatchingDevices();
+    void OnPortListTimer(wxTimerEvent& event);
+    wxArrayString PortItems() const;
+    // The port box's tooltip says what the named port is.
+    void DescribeChosenPort();
+    void OnPortBoxText(wxCommandEvent& event);
+
     // UDP server (src/link/udp_controls.cpp)
     void OnUdpStart(wxCommandEvent& event);
     void OnUdpStop(wxCommandEvent& event);
 
     // Board exchange (src/exchange/)
+    void WatchLinkFields();
+    void ReadLinkFields();
+    void OnLinkFieldChanged(wxCommandEvent& event);
     void OnLinkTimer(wxTimerEvent& event);
     void OnClearOutputs(wxCommandEvent& event);
     void OnClearAll(wxCommandEvent& event);
@@ -149,6 +181,12 @@ private:
     void OnConsoleGone(int generation);
 
     Serial serial;
+    std::string openedPort; // the port box's text at the last successful Open
+    int openedBaud = 0;
+    DeviceFolders deviceFolders = MachineDeviceFolders();
+    Reconnect reconnect; // the board on the open port, and the wait for its return
+    std::unique_ptr<DeviceWatch> deviceWatch;
+    unsigned int deviceWatchSource = 0; // its place in the main loop
     UdpServer udpServer;
     int linkWatchdog = 0;  // active link-timer ticks since the board was last heard
     int consoleToggle = 0; // bit 0: the debug console is open
@@ -157,6 +195,22 @@ private:
     LineShare lineShare;       // what of a tick's frames the line can take
     OutputMemory outputMemory;
     Page selectedPage = Page::DiscrCtrls; // the notebook page in front
+    // Field writes of incoming messages held for the display's next frame,
+    // and the frame callback that writes them (0: none waits).
+    MonitorWrites heldMonitorWrites;
+    unsigned monitorFrameCallback = 0;
+
+    // What the link timer sends from: the size boxes and the Indication
+    // page's test fields, read when one of them changes, not on every tick.
+    struct LinkFields {
+        int indicationType = 0; // the selection index of "Indication type"
+        int numericSize = 0;
+        int discreteSize = 0;
+        int unit = 0;
+        int position = 0;
+        int length = 0;
+        std::string testData;
+    } linkFields;
 
     // Frame
     wxTextCtrl* remarksPane = nullptr;
@@ -235,4 +289,5 @@ private:
 
     wxTimer linkTimer;
     wxTimer resetTimer;
+    wxTimer portListTimer;
 };

@@ -1,5 +1,6 @@
 #include "console/visible_text.h"
 
+#include <array>
 #include <cwchar>
 #include <cwctype>
 
@@ -8,9 +9,8 @@ namespace {
 void AppendEscape(std::string& out, unsigned char byte)
 {
     static const char kHex[] = "0123456789ABCDEF";
-    out += "\\x";
-    out += kHex[byte >> 4];
-    out += kHex[byte & 0xF];
+    const char escape[] = {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
+    out.append(escape, sizeof escape);
 }
 
 bool IsControlByte(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
@@ -22,15 +22,37 @@ bool LooksLikeAnEscape(std::string_view bytes, std::size_t at)
     return bytes[at] == '\\' && at + 1 < bytes.size() && bytes[at + 1] == 'x';
 }
 
+// Printable ASCII is a character of its own in every character set the C
+// library offers for a locale (all of them extend ASCII without shift
+// states), so it is kept without asking mbrtowc byte by byte; all but the
+// backslash, which may have to be escaped.
+constexpr std::array<bool, 256> kPlain = [] {
+    std::array<bool, 256> plain{};
+    for (int byte = 0x20; byte < 0x7F; ++byte)
+        plain[static_cast<std::size_t>(byte)] = byte != '\\';
+    return plain;
+}();
+
+std::size_t PlainRunLength(std::string_view bytes, std::size_t from)
+{
+    std::size_t at = from;
+    while (at < bytes.size() && kPlain[static_cast<unsigned char>(bytes[at])])
+        ++at;
+    return at - from;
+}
+
 } // namespace
 
-std::string VisibleText(std::string_view bytes)
+void AppendVisibleText(std::string& out, std::string_view bytes)
 {
-    std::string out;
-    out.reserve(bytes.size());
     std::mbstate_t state{};
     std::size_t at = 0;
     while (at < bytes.size()) {
+        if (const std::size_t plain = PlainRunLength(bytes, at)) {
+            out.append(bytes.data() + at, plain);
+            at += plain;
+            continue;
+        }
         const auto byte = static_cast<unsigned char>(bytes[at]);
         if (IsControlByte(byte) || LooksLikeAnEscape(bytes, at)) {
             AppendEscape(out, byte);
@@ -49,8 +71,15 @@ std::string VisibleText(std::string_view bytes)
             ++at;
             continue;
         }
-        out.append(bytes.substr(at, used));
+        out.append(bytes.data() + at, used);
         at += used;
     }
+}
+
+std::string VisibleText(std::string_view bytes)
+{
+    std::string out;
+    out.reserve(bytes.size());
+    AppendVisibleText(out, bytes);
     return out;
 }

@@ -12,3 +12,5 @@
 // (upper-case hex), and so is a backslash followed by "x", so every "\x" in
 // the result is an escape. All other printable text is kept byte for byte.
 std::string VisibleText(std::string_view bytes);
+// The same, appended to `out`.
+void AppendVisibleText(std::string& out, std::string_view bytes);

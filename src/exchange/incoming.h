@@ -19,4 +19,17 @@ struct MonitorWrites {
     int device = -1;        // the last detect response's identifier; -1: none came
     int eventId = -1;       // the last control event shown; -1: none came
     std::string eventBody;  // its body, as the console showed it
+
+    // Whether a field is to be written.
+    bool AnyField() const { return device >= 0 || eventId >= 0; }
+    // Takes the fields of `later` over, where it writes them.
+    void Follow(const MonitorWrites& later)
+    {
+        if (later.device >= 0)
+            device = later.device;
+        if (later.eventId >= 0) {
+            eventId = later.eventId;
+            eventBody = later.eventBody;
+        }
+    }
 };

@@ -6,6 +6,7 @@
 #include "console/log.h"
 
 #include <climits>
+#include <initializer_list>
 
 namespace {
 
@@ -29,20 +30,51 @@ void EchoDetectRequest()
 
 } // namespace
 
+// The fields change only when the user types into them or picks from their
+// lists; the ticks send what was read then. The watch sits on each field, so
+// it sees the change before the field's own handlers on the dialog do.
+void loggerDialog::WatchLinkFields()
+{
+    for (wxWindow* field : std::initializer_list<wxWindow*>{numericSizeBox, discreteSizeBox, unitField,
+                                                            positionField, lengthField, testDataField})
+        field->Bind(wxEVT_TEXT, &loggerDialog::OnLinkFieldChanged, this);
+    // An item set from a list by the program raises only the list's event.
+    numericSizeBox->Bind(wxEVT_COMBOBOX, &loggerDialog::OnLinkFieldChanged, this);
+    discreteSizeBox->Bind(wxEVT_COMBOBOX, &loggerDialog::OnLinkFieldChanged, this);
+    indicationTypeChoice->Bind(wxEVT_CHOICE, &loggerDialog::OnLinkFieldChanged, this);
+}
+
+// The one place where the fields' texts become what the ticks send.
+void loggerDialog::ReadLinkFields()
+{
+    linkFields.indicationType = indicationTypeChoice->GetSelection();
+    linkFields.numericSize = MemorySize(FieldText(numericSizeBox), kNumericCapacity);
+    linkFields.discreteSize = MemorySize(FieldText(discreteSizeBox), kDiscreteCapacity);
+    linkFields.unit = FieldInteger(unitField);
+    linkFields.position = FieldInteger(positionField);
+    linkFields.length = FieldInteger(lengthField);
+    linkFields.testData = FieldText(testDataField);
+}
+
+void loggerDialog::OnLinkFieldChanged(wxCommandEvent& event)
+{
+    ReadLinkFields();
+    event.Skip(); // on to the field's own handler: choosing a size also clears
+}
+
 void loggerDialog::OnLinkTimer(wxTimerEvent&)
 {
-    // The sizes are read on every tick: typing a size changes it at once.
-    const int numericSize = MemorySize(FieldText(numericSizeBox), kNumericCapacity);
-    const int discreteSize = MemorySize(FieldText(discreteSizeBox), kDiscreteCapacity);
+    FollowThePort();
+    const int numericSize = linkFields.numericSize;
+    const int discreteSize = linkFields.discreteSize;
     const TickPlan plan = linkSchedule.NextTick(selectedPage);
     if (!plan.active) {
         lineShare.Forget();
         return;
     }
 
-    outputMemory.CopyTestData(indicationTypeChoice->GetSelection(), FieldInteger(unitField),
-                              FieldInteger(positionField), FieldInteger(lengthField),
-                              FieldText(testDataField), numericSize, discreteSize);
+    outputMemory.CopyTestData(linkFields.indicationType, linkFields.unit, linkFields.position,
+                              linkFields.length, linkFields.testData, numericSize, discreteSize);
 
     // The rest of a frame the port took only in part goes first; then the
     // frames that keep what waits for the line fresh.
@@ -59,6 +91,10 @@ void loggerDialog::OnLinkTimer(wxTimerEvent&)
         lineShare.Handed(kind);
         if (kind == OutputKind::Detect && !inputsOnlyBox->GetValue())
             EchoDetectRequest(); // only once the port has the request
+    }
+    if (failed && serial.Vanished()) {
+        LetGoOfVanishedPort(); // an unplugged board is no communication error
+        return;
     }
     if (failed) {
         ShowLinkState(LinkState::CommError, serial.LastFailure());

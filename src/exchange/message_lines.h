@@ -7,6 +7,7 @@
 #include "exchange/protocol.h"
 
 #include <string>
+#include <string_view>
 
 // "Device detect response: {%s}\n"
 std::string DetectResponseLine(const DeviceMessage& m);
@@ -14,3 +15,10 @@ std::string DetectResponseLine(const DeviceMessage& m);
 std::string ControlEventLine(const DeviceMessage& m);
 // "{%s}", for "Last control event:".
 std::string LastEventText(const DeviceMessage& m);
+
+// The same, written over what `line` held, so that one string serves
+// message after message; the console lines from the body as
+// WriteLastEventText shows it, which is worked out once for all of them.
+void WriteLastEventText(std::string& line, const DeviceMessage& m);
+void WriteDetectResponseLine(std::string& line, std::string_view shown);
+void WriteControlEventLine(std::string& line, std::string_view shown, int eventId);

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 constexpr const char kDetectRequest[] = "{DET}";
 constexpr int kDetectRequestLength = 5;
@@ -22,7 +23,7 @@ struct DeviceMessage {
     std::int32_t value = 0;     // 16 bits, for bodies of 7 and 8 bytes
 
     // The body as text: up to its first NUL byte.
-    std::string Text() const { return std::string(body.c_str()); }
+    std::string_view Text() const { return body.c_str(); }
 };
 
 // Reads a body as one hexadecimal number, as sscanf's "%X" reads it, and

@@ -59,12 +59,12 @@ void loggerDialog::ShowLinkState(LinkState state, const std::string& failure)
     statusLabel->SetLabel(_(look.text));
 }
 
-void loggerDialog::RefreshPortList()
+wxArrayString loggerDialog::PortItems() const
 {
-    portBox->Clear();
+    wxArrayString items;
     std::string text;
-    if (ListPorts(text) == 0)
-        return;
+    if (ListPorts(text, deviceFolders.sysfsTty) == 0)
+        return items;
     std::string line;
     for (char c : text) {
         if (c == '\r')
@@ -73,9 +73,17 @@ void loggerDialog::RefreshPortList()
             line += c;
             continue;
         }
-        portBox->Append(_(wxString(line.c_str(), wxConvLibc)));
+        items.push_back(_(wxString(line.c_str(), wxConvLibc)));
         line.clear();
     }
+    return items;
+}
+
+void loggerDialog::RefreshPortList()
+{
+    portBox->Clear();
+    for (const wxString& item : PortItems())
+        portBox->Append(item);
 }
 
 void loggerDialog::OnRefreshPortList(wxCommandEvent&) { RefreshPortList(); }
@@ -88,13 +96,17 @@ void loggerDialog::OnOpenPort(wxCommandEvent&)
     const std::string port = FieldText(portBox);
     // A baud text that is not a positive number (possible only through the
     // settings file) is refused by the port, with the port's own lines.
+    reconnect.End();
     if (serial.Open(port.c_str(), baud)) {
+        reconnect.Remember(IdentifyPort(DevicePath(port), deviceFolders));
         linkSchedule.Start();
         SaveSettings();
         openButton->Disable();
         closeButton->Enable();
         resetButton->Enable();
         portBox->Disable();
+        openedPort = port;
+        openedBaud = baud;
         SetConsoleColour(ConsoleColour::PortOpened);
         LogLine("Port %s opened at %d\n", port.c_str(), baud);
     } else {
@@ -113,6 +125,7 @@ void loggerDialog::OnClosePort(wxCommandEvent&)
     openButton->Enable();
     resetButton->Disable();
     portBox->Enable();
+    reconnect.End();
     serial.Close();
     LogLine("Port %s closed\n", FieldText(portBox).c_str());
 }

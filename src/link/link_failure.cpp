@@ -5,8 +5,10 @@
 
 const char* const kNotOpenText = "No port is open";
 
-std::string OpenFailureText(const std::string& path, int error)
+std::string OpenFailureText(const std::string& path, int error, const std::string& inUse)
 {
+    if (error == EBUSY && !inUse.empty())
+        return "Could not open " + path + ": " + inUse;
     // Debian gives serial ports to the dialout group; a user outside it gets EACCES.
     if (error == EACCES)
         return "No write access to " + path + ": add your user to the dialout group";
@@ -21,6 +23,13 @@ std::string WriteFailureText(const std::string& path, int error)
 std::string SetupFailureText(const std::string& path, const std::string& problem)
 {
     return "Could not set up " + path + ": " + problem;
+}
+
+std::string UnpluggedText(const std::string& port) { return "The board was unplugged from " + port; }
+
+std::string BackButBusyText(const std::string& path, const std::string& inUse)
+{
+    return "The board is back on " + path + " but " + inUse + "; waiting until it is free";
 }
 
 std::string StalledText(std::chrono::steady_clock::duration quiet)

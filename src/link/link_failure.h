@@ -7,14 +7,20 @@
 #include <chrono>
 #include <string>
 
-// `error` is the errno value that open, flock or write gave.
-std::string OpenFailureText(const std::string& path, int error);
+// `error` is the errno value that open, flock or write gave; for a port in
+// use (EBUSY), `inUse` says by whom (port_holder.h).
+std::string OpenFailureText(const std::string& path, int error, const std::string& inUse = "");
 std::string WriteFailureText(const std::string& path, int error);
 // The port refused the line settings or the rate, for the reason given.
 std::string SetupFailureText(const std::string& path, const std::string& problem);
 // The board has left a frame half taken for this long.
 std::string StalledText(std::chrono::steady_clock::duration quiet);
 extern const char* const kNotOpenText;
+// The open port's device went away; `port` as the user named it at Open.
+std::string UnpluggedText(const std::string& port);
+// The unplugged board is back on `path`, but another program holds the port;
+// `inUse` names it (port_holder.h).
+std::string BackButBusyText(const std::string& path, const std::string& inUse);
 
 // The tooltip after the status label turns to `state`: a new failure's
 // reason replaces it; it stays until the board answers again (Connected).

@@ -2,9 +2,11 @@
 
 #include "base/thread_start.h"
 #include "console/log.h"
+#include "link/device_folders.h"
 #include "link/line_settings.h"
 #include "link/link_failure.h"
 #include "link/port_closer.h"
+#include "link/port_holder.h"
 #include "link/serial_rate.h"
 
 #include <algorithm>
@@ -22,18 +24,16 @@
 
 namespace {
 
-std::string DevicePath(const char* portName)
-{
-    const std::string name = portName ? portName : "";
-    return name.find('/') == std::string::npos ? "/dev/" + name : name;
-}
-
 std::string LogOpenFailure(const std::string& path, int error)
 {
     LogLine("Serial::Open(): %s could not be opened.\n", path.c_str());
     LogLine("Serial::Open(): reason: %s%s\n", std::strerror(error),
             error == EACCES ? " (the user must be in the dialout group)" : "");
-    return OpenFailureText(path, error);
+    if (error != EBUSY)
+        return OpenFailureText(path, error);
+    const std::string inUse = InUseText(HolderOf(path));
+    LogLine("Serial::Open(): %s is %s\n", path.c_str(), inUse.c_str());
+    return OpenFailureText(path, error, inUse);
 }
 
 int SetModemLine(int device, unsigned long request)
@@ -56,6 +56,12 @@ void RequestLowLatency(int device)
     }
 }
 
+// The errors of a device that is gone: a hung-up tty answers EIO, a
+// removed USB device ENODEV or ENXIO.
+bool IsGoneError(int error) { return error == EIO || error == ENXIO || error == ENODEV; }
+
+constexpr short kGoneEvents = POLLHUP | POLLERR | POLLNVAL;
+
 int NextThreadNumber()
 {
     static std::atomic<int> count{0};
@@ -73,22 +79,25 @@ void Serial::SetCallback(Callback newCallback) { callback = newCallback; }
 int Serial::Open(const char* portName, int baud)
 {
     Close(); // a port whose receive thread stopped by itself is still held
-    const std::string path = DevicePath(portName);
+    const std::string path = DevicePath(portName ? portName : "");
     baudRate = baud;
     portPath = path;
     lastFailure.clear();
+    lastOpenError = 0;
+    vanished = false;
 
     device = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (device < 0) {
-        lastFailure = LogOpenFailure(path, errno);
+        lastOpenError = errno;
+        lastFailure = LogOpenFailure(path, lastOpenError);
         return 0;
     }
     // Exclusive use: another program must not talk over us.
     if (flock(device, LOCK_EX | LOCK_NB) != 0) {
-        const int error = errno == EWOULDBLOCK ? EBUSY : errno;
+        lastOpenError = errno == EWOULDBLOCK ? EBUSY : errno;
         close(device);
         device = -1;
-        lastFailure = LogOpenFailure(path, error);
+        lastFailure = LogOpenFailure(path, lastOpenError);
         return 0;
     }
     LogLine("Serial::Open(): %s opened sexyfully handle=%d.\n", path.c_str(), device);
@@ -149,6 +158,7 @@ int Serial::Close()
     if (wakeUp >= 0)
         close(wakeUp);
     wakeUp = -1;
+    vanished = false;
     ForgetOutput();
     if (device < 0)
         return 0;
@@ -163,11 +173,14 @@ void Serial::DtrOn() { LogLine("DTR on result: %d\n", SetModemLine(device, TIOCM
 
 void Serial::DtrOff() { LogLine("DTR off result: %d\n", SetModemLine(device, TIOCMBIC)); }
 
-// Sleeps, but wakes as soon as Close asks; false when it did.
-bool Serial::PauseUnlessClosed(int milliseconds) const
+// Sleeps, but wakes as soon as Close asks or the device goes away; false
+// when either happened.
+bool Serial::PauseUnlessClosed(int milliseconds)
 {
-    pollfd wake{wakeUp, POLLIN, 0};
-    return poll(&wake, 1, milliseconds) == 0 && openFlag;
+    pollfd watch[2] = {{wakeUp, POLLIN, 0}, {device, 0, 0}};
+    if (poll(watch, 2, milliseconds) > 0 && (watch[1].revents & kGoneEvents) != 0)
+        vanished = true;
+    return watch[0].revents == 0 && !vanished && openFlag;
 }
 
 void Serial::ReadingThread()
@@ -185,12 +198,20 @@ void Serial::ReadingThread()
             break;
         if (ready == 0)
             continue;
+        // Bytes that came before a hang-up are still read and delivered; the
+        // read after them tells that the device is gone.
         const ssize_t count = read(device, receiveBuffer.data(), receiveBuffer.size());
         if (count > 0) {
             if (Callback deliver = callback)
                 deliver(receiveBuffer.data(), static_cast<int>(count));
-        } else if (count == 0 || (errno != EAGAIN && errno != EINTR)) {
-            openFlag = 0; // unplugged, or the other end went away
+        } else if (count == 0 || IsGoneError(errno)) {
+            vanished = true;
+            openFlag = 0;
+        } else if (errno != EAGAIN && errno != EINTR) {
+            openFlag = 0;
+        } else if ((watch[0].revents & kGoneEvents) != 0) {
+            vanished = true; // nothing to read, and never will be
+            openFlag = 0;
         }
     }
     LogLine("Serial::ReadingThread(): Finished\n");
@@ -257,6 +278,8 @@ ssize_t Serial::Hand(const char* data, std::size_t length)
 bool Serial::WriteFailed(ssize_t result)
 {
     if (result < 0 && errno != EAGAIN && errno != EINTR) {
+        if (IsGoneError(errno))
+            vanished = true;
         lastFailure = WriteFailureText(portPath, errno);
         return true;
     }

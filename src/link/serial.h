@@ -53,20 +53,27 @@ public:
     void UsePortIo(PortIo& portIo) { io = &portIo; }
     void DtrOn();
     void DtrOff();
+    // The port's device went away under us (unplugged, hung up): seen by the
+    // receive thread or by a write. Cleared by Open and Close, which is how
+    // such a port is let go.
+    bool Vanished() const { return vanished; }
     // Why the last Open or Write failed, for the user; empty after a good Open.
     const std::string& LastFailure() const { return lastFailure; }
+    // The errno value that made the last Open fail, 0 after a good one.
+    int LastOpenError() const { return lastOpenError; }
 
 private:
     void ReadingThread();
     // Line settings and rate; empty when the port took them, otherwise why not.
     std::string Configure(int baud) const;
-    bool PauseUnlessClosed(int milliseconds) const;
+    bool PauseUnlessClosed(int milliseconds);
     ssize_t Hand(const char* data, std::size_t length);
     bool WriteFailed(ssize_t result); // also says why, in lastFailure
     void ForgetOutput();
 
     int device = -1;
     std::atomic<int> openFlag{0};
+    std::atomic<bool> vanished{false};
     std::vector<char> receiveBuffer;
     static constexpr int receiveBufferSize = 1000; // also the most one read asks for
     std::thread receiveThread;
@@ -74,6 +81,7 @@ private:
     int baudRate = 0;
     std::string portPath;
     std::string lastFailure;
+    int lastOpenError = 0;
     int wakeUp = -1; // signalled by Close, so the receive thread stops at once
 
     PortIo* io = &SystemPortIo();

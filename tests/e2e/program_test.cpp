@@ -1,10 +1,12 @@
 // The real program as a user starts and closes it.
 
+#include "pluggable_board.h"
 #include "pseudo_board.h"
 #include "x11_window.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -59,7 +61,7 @@ struct Child {
 
 } // namespace
 
-TEST(Program, ShowsTheDialogAndEndsWhenItsCloseBoxIsUsed)
+TEST(Program, ShowsTheDialogWithItsIconAndEndsWhenItsCloseBoxIsUsed)
 {
     X11Session& x11 = Display();
     ASSERT_TRUE(x11.Connected()) << "no X display";
@@ -71,6 +73,10 @@ TEST(Program, ShowsTheDialogAndEndsWhenItsCloseBoxIsUsed)
     const unsigned long window =
         x11.WaitForWindow(program.pid, "Config helper 0.3.2 - extended IO edition", std::chrono::seconds(10));
     ASSERT_NE(window, 0u) << "the dialog did not appear";
+    // From the build tree: the images the build renders, every size of them.
+    std::vector<int> iconSizes = x11.IconSizes(window);
+    std::sort(iconSizes.begin(), iconSizes.end());
+    EXPECT_EQ(iconSizes, (std::vector<int>{HELPER_ICON_SIZES}));
 
     x11.RequestClose(window);
     // How soon it ends is measured in scripts/bench.
@@ -138,7 +144,8 @@ struct Started {
     ~Started() { std::filesystem::remove_all(folder); }
 };
 
-void Start(Started& started, const std::string& port, int out, int err, const char* logSetting)
+void Start(Started& started, const std::string& port, int out, int err, const char* logSetting,
+           const std::string& byIdFolder = "")
 {
     char folder[] = "/tmp/helper-e2e-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
@@ -156,6 +163,8 @@ void Start(Started& started, const std::string& port, int out, int err, const ch
     variables.push_back("XDG_CONFIG_HOME=" + started.folder);
     if (logSetting)
         variables.push_back(std::string("CONFIG_HELPER_LOG=") + logSetting);
+    if (!byIdFolder.empty())
+        variables.push_back("CONFIG_HELPER_BY_ID_FOLDER=" + byIdFolder);
     std::vector<char*> envp;
     for (std::string& variable : variables)
         envp.push_back(variable.data());
@@ -260,3 +269,55 @@ TEST(Program, LogLinesGoNowhereWithoutAConsoleUnlessStandardErrorIsAsked)
         close(err[0]);
     }
 }
+
+// Unplugged and plugged in again while the program runs: it lets go of the
+// port at once and takes the board back by itself, until Close.
+TEST(Program, LetsGoOfAnUnpluggedBoardAndTakesItBackByItself)
+{
+    X11Session& x11 = Display();
+    ASSERT_TRUE(x11.Connected()) << "no X display";
+    PluggableBoard plug;
+    plug.Plug();
+    int out[2], err[2];
+    ASSERT_EQ(pipe2(out, O_CLOEXEC | O_NONBLOCK), 0);
+    ASSERT_EQ(pipe2(err, O_CLOEXEC | O_NONBLOCK), 0);
+    fcntl(out[1], F_SETPIPE_SZ, 1 << 20);
+    fcntl(err[1], F_SETPIPE_SZ, 1 << 20); // room for every line of the run
+    Started started;
+    Start(started, plug.LinkPath(), out[1], err[1], "stderr", plug.Folder());
+    close(out[1]);
+    close(err[1]);
+    const pid_t program = started.program.pid;
+    const unsigned long window =
+        x11.WaitForWindow(program, "Config helper 0.3.2 - extended IO edition", std::chrono::seconds(10));
+    ASSERT_NE(window, 0u) << "the dialog did not appear";
+    const int buttonX = x11.Width(window) - kButtonFromRight;
+    x11.Click(window, buttonX, kOpenButtonY);
+    ASSERT_TRUE(AnswerDetectRequests(plug.Board(), 3, std::chrono::seconds(10)))
+        << "no detect requests: did the click miss \"Open\"?";
+
+    const dev_t device = DeviceNumber(plug.LinkPath());
+    ASSERT_TRUE(HoldsDevice(device, program));
+    plug.Unplug();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (HoldsDevice(device, program) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(HoldsDevice(device, program)) << "the unplugged port is still held";
+
+    plug.Plug();
+    EXPECT_TRUE(AnswerDetectRequests(plug.Board(), 3, std::chrono::seconds(20))) << "the board was not taken back";
+    x11.Click(window, buttonX, kCloseButtonY);
+    EXPECT_TRUE(WaitForPortClosed(plug.Board(), std::chrono::seconds(5))) << "did the click miss \"Close\"?";
+    x11.RequestClose(window);
+    const int status = WaitForExit(program, std::chrono::seconds(5));
+    ASSERT_NE(status, -1);
+    started.program.pid = 0;
+    const std::string errors = DrainPipe(err[0]);
+    for (const std::string& line :
+         {"The board was unplugged from " + plug.LinkPath() + "\n", "The board is back on " + plug.LinkPath() + "\n",
+          "Port " + plug.LinkPath() + " closed\n"})
+        EXPECT_NE(errors.find(line), std::string::npos) << line << " in\n" << errors;
+    close(out[0]);
+    close(err[0]);
+}
+

@@ -82,9 +82,9 @@ void DialogTest::RunEventLoop(int milliseconds)
     loop.Run();
 }
 
-bool DialogTest::RunEventLoopUntil(const std::function<bool()>& condition)
+bool DialogTest::RunEventLoopUntil(const std::function<bool()>& condition, int deadline)
 {
-    for (int waited = 0; waited < 5000; waited += 20) {
+    for (int waited = 0; waited < deadline; waited += 20) {
         if (condition())
             return true;
         RunEventLoop(20);

@@ -23,9 +23,9 @@ class DialogTest : public testing::Test {
 public:
     // Runs the event loop for this long, so timers tick and CallAfter runs.
     static void RunEventLoop(int milliseconds);
-    // Runs the event loop until `condition` holds, at most 5 s; whether it
-    // came to hold.
-    static bool RunEventLoopUntil(const std::function<bool()>& condition);
+    // Runs the event loop until `condition` holds, at most `deadline` ms;
+    // whether it came to hold.
+    static bool RunEventLoopUntil(const std::function<bool()>& condition, int deadline = 5000);
 
 protected:
     void SetUp() override;

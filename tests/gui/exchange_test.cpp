@@ -6,8 +6,10 @@
 #include "pseudo_board.h"
 #include "recording_terminal.h"
 
+#include <gtk/gtk.h>
 #include <wx/notebook.h>
 
+#include <cerrno>
 #include <clocale>
 #include <map>
 #include <unistd.h>
@@ -93,6 +95,26 @@ protected:
                 return seen;
         }
         return {};
+    }
+
+    // Types `text` over what the field holds, key by key, as the GTK entry
+    // takes keys from the keyboard: each one changes the entry's text.
+    void TypeInto(ControlId id, const std::string& text) const
+    {
+        auto* widget = static_cast<GtkWidget*>(Find(id)->GetHandle());
+        if (GTK_IS_COMBO_BOX(widget))
+            widget = gtk_bin_get_child(GTK_BIN(widget));
+        GtkEditable* entry = GTK_EDITABLE(widget);
+        gtk_editable_delete_text(entry, 0, -1);
+        int at = 0;
+        for (const char key : text)
+            gtk_editable_insert_text(entry, &key, 1, &at);
+    }
+
+    // Picks `item` from a drop-down's list, as a click on it does.
+    void PickFromList(ControlId id, int item) const
+    {
+        gtk_combo_box_set_active(GTK_COMBO_BOX(Find(id)->GetHandle()), item);
     }
 
     PseudoBoard board;
@@ -227,6 +249,28 @@ TEST_F(ExchangeTest, EachBlockShowsItsLastMessageAndEveryConsoleLine)
     ExpectStatus(LinkState::Connected);
 }
 
+// On screen the fields are drawn once a frame: of a burst that comes faster,
+// the last values are shown, and every console line comes, in order.
+TEST_F(ExchangeTest, OnScreenABurstEndsShowingItsLastMessages)
+{
+    dialog->Show();
+    ShowPage(Page::DiscrCtrls);
+    OpenRecordingConsole();
+    std::string expected;
+    for (int i = 0; i < 40; ++i) {
+        const std::string body = "{1" + std::string(1, "0123456789ABCDEF"[i % 16]) + "0}";
+        const std::string block = body + "{F0" + std::to_string(i % 10) + "}";
+        SerialReceiveCallback(block.data(), static_cast<int>(block.size()));
+        expected += kYellow + body + "  " + std::to_string((i % 16) * 16) + "\r\n" + kGrey + kMagenta +
+                    "Device detect response: {F0" + std::to_string(i % 10) + "}\r\n" + kGrey;
+    }
+    EXPECT_TRUE(RunEventLoopUntil([this] { return Text(kEventBodyField) == "{170}" && Text(kDeviceField) == "9"; }))
+        << Text(kEventBodyField) << " " << Text(kDeviceField);
+    EXPECT_EQ(Text(kEventIdField), "112");
+    EXPECT_EQ(Escaped(ConsoleShown()), Escaped(expected));
+    ExpectStatus(LinkState::Connected);
+}
+
 // A block that ends in a message the monitor does not show keeps the last
 // control event of the block, as writing each in turn would.
 TEST_F(ExchangeTest, ABlockOnAnotherPageLeavesTheMonitorAlone)
@@ -333,6 +377,39 @@ TEST_F(ExchangeTest, ChoosingASizeClearsTypingOnlyResizes)
     }
 }
 
+// Each of the fields the link timer sends from takes effect on the tick
+// right after it is typed into or picked from its list; a size picked from
+// its list also clears.
+TEST_F(ExchangeTest, WhatIsTypedIntoTheSendingFieldsGoesOutOnTheNextTick)
+{
+    SetText(kLengthField, "1");
+    OpenPort();
+    ShowPage(Page::Indication);
+    TickAndCollect(49);
+    const std::string leds64 = "{LED" + std::string(64, '0') + "}", leds8 = "{LED00000000}";
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::string frames; // the numeric then the discrete frame of the next tick
+    } const steps[] = {
+        {"indication type", [&] { PickFromList(kIndicationTypeChoice, 1); },
+         "{7SG0" + std::string(127, ' ') + "}" + leds64},
+        {"numeric size", [&] { TypeInto(kNumericSizeBox, "16"); }, "{7SG0" + std::string(15, ' ') + "}" + leds64},
+        {"discrete size", [&] { TypeInto(kDiscreteSizeBox, "8"); }, "{7SG0" + std::string(15, ' ') + "}" + leds8},
+        {"test data", [&] { TypeInto(kTestDataField, "abcdef"); }, "{7SGa" + std::string(15, ' ') + "}" + leds8},
+        {"length", [&] { TypeInto(kLengthField, "3"); }, "{7SGabc" + std::string(13, ' ') + "}" + leds8},
+        {"position", [&] { TypeInto(kPositionField, "6"); }, "{7SGabc   abc       }" + leds8},
+        {"unit", [&] { TypeInto(kUnitField, "1"); }, "{7SGabc   abc     ab}" + leds8},
+        {"size from the list", [&] { PickFromList(kNumericSizeBox, 1); }, // "48"
+         "{7SG" + std::string(14, ' ') + "abc" + std::string(31, ' ') + "}" + leds8},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_EQ(TickAndCollect(1)[0], step.frames);
+    }
+}
+
 TEST_F(ExchangeTest, ClearOutputsClearsOnlyThePagesPositions)
 {
     SetText(kNumericSizeBox, "384");
@@ -374,16 +451,34 @@ TEST_F(ExchangeTest, SilentBoardShowsDisconnectedOnTheTwentiethActiveTick)
 
 TEST_F(ExchangeTest, FailedWritesShowCommErrorAndAreNotCountedAsSilence)
 {
+    // A port that refuses writes but is still there (an unplugged one is let go instead).
+    struct RefusingWrites : PortIo {
+        bool refuse = false;
+        ssize_t Write(int device, const char* data, std::size_t length) override
+        {
+            if (!refuse)
+                return SystemPortIo().Write(device, data, length);
+            errno = EPROTO;
+            return -1;
+        }
+        int QueuedBytes(int device) override { return SystemPortIo().QueuedBytes(device); }
+        int TransferReading(int device) override { return SystemPortIo().TransferReading(device); }
+        void DiscardOutput(int device) override { SystemPortIo().DiscardOutput(device); }
+        int Close(int device) override { return SystemPortIo().Close(device); }
+        Clock::time_point Now() override { return SystemPortIo().Now(); }
+    } port;
+    DialogInspector::Port(*dialog).UsePortIo(port);
     OpenPort();
     ShowPage(Page::Indication);
     TickAndCollect(49);
     Receive("{F01}");
     TickAndCollect(10);
-    board.Unplug();
+    port.refuse = true;
     TickAndCollect(1);
     ExpectStatus(LinkState::CommError);
     TickAndCollect(30); // every write fails: the watchdog does not count them
     ExpectStatus(LinkState::CommError);
     Click(kCloseButton);
     ExpectStatus(LinkState::Disconnected);
+    DialogInspector::Port(*dialog).UsePortIo(SystemPortIo());
 }

@@ -50,7 +50,7 @@ std::vector<wxTextCtrl*> TextFields(wxWindow* window)
 
 } // namespace
 
-TEST_F(FaultTest, UnpluggedBoardShowsDisconnectedAndANewOpenWorks)
+TEST_F(FaultTest, UnpluggedBoardShowsDisconnectedNeverCommErrorAndANewOpenWorks)
 {
     DialogInspector::LinkTimer(*dialog).Stop();
     auto board = std::make_unique<PseudoBoard>();
@@ -66,8 +66,9 @@ TEST_F(FaultTest, UnpluggedBoardShowsDisconnectedAndANewOpenWorks)
         Tick();
         shown.insert(Text(kStatusLabel));
     }
-    EXPECT_EQ(shown.count("Disconnected"), 1u);
-    EXPECT_EQ(shown.count("Comm.Error"), 1u); // each detect request fails
+    // The port is let go: no write fails on it any more.
+    EXPECT_EQ(shown, std::set<std::string>{"Disconnected"});
+    EXPECT_TRUE(Find(kCloseButton)->IsEnabled());
 
     Click(kCloseButton);
     PseudoBoard replacement;

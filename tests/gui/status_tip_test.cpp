@@ -103,7 +103,7 @@ TEST_F(StatusTipTest, BoardThatStopsTakingBytesTellsHowLongAndConnectedClearsIt)
     Click(kCloseButton);
 }
 
-TEST_F(StatusTipTest, UnpluggedBoardTellsThePortFailed)
+TEST_F(StatusTipTest, UnpluggedBoardSaysWhereItWasUnpluggedFrom)
 {
     auto board = std::make_unique<PseudoBoard>();
     OpenPort(board->SlavePath());
@@ -112,12 +112,16 @@ TEST_F(StatusTipTest, UnpluggedBoardTellsThePortFailed)
     board->Unplug();
     {
         const OutputCapture quiet;
-        TickUntil("Comm.Error");
+        ASSERT_TRUE(RunEventLoopUntil([&] {
+            Tick();
+            return !Tip().empty();
+        }));
     }
-    ExpectTip("Could not write to " + path + ": Input/output error");
+    ExpectStatus(LinkState::Disconnected);
+    ExpectTip("The board was unplugged from " + path);
     Click(kCloseButton);
     ExpectStatus(LinkState::Disconnected);
-    ExpectTip("Could not write to " + path + ": Input/output error"); // the last failure
+    ExpectTip("The board was unplugged from " + path); // the last failure
 }
 
 } // namespace

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Makes the Debian package with scripts/package from an existing build and
-# checks it as apt and a desktop would see it: its files, its control fields,
-# and that the program unpacked from it starts and shows its dialog, with the
-# window class, program and icon its desktop entry names.
-# Usage: check_deb.sh SOURCE_DIR BUILD_DIR EXPECTED_LIST VERSION   (needs DISPLAY)
+# Checks the Debian package as apt and a desktop would see it: its files, its
+# control fields and changelog, and that the program unpacked from it starts
+# and shows its dialog, with the window class, program and icon its desktop
+# entry names, and the icon theme's images of that icon on its window.
+# Usage: check_deb.sh DEB EXPECTED_LIST VERSION   (needs DISPLAY)
 set -euo pipefail
-src=$1 build=$2 expected=$3 version=$4
+deb=$1 expected=$2 version=$3
 work=$(mktemp -d)
 pid=""
 cleanup() {
@@ -15,9 +15,7 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
-deb=$("$src/scripts/package" --build-dir "$build" --output "$work/out")
-[ "$(basename "$deb")" = "config-helper_${version}_$(dpkg --print-architecture).deb" ] \
-  || fail "unexpected package file $deb"
+[ -f "$deb" ] || fail "no package $deb"
 
 # Exactly the installed files, under /usr, owned by root; the programs executable.
 dpkg-deb --contents "$deb" >"$work/contents"
@@ -48,9 +46,13 @@ entry="$root/usr/share/applications/"*.desktop
 entry_value() { sed -n "s/^$1=//p" $entry; }
 exec_line=$(entry_value Exec)
 [ -x "$root/usr/bin/$exec_line" ] || fail "Exec=$exec_line is not in the package's bin"
-[ -f "$root/usr/share/icons/hicolor/scalable/apps/$(entry_value Icon).svg" ] || fail "no icon named $(entry_value Icon)"
+icons="$root/usr/share/icons/hicolor"
+[ -f "$icons/scalable/apps/$(entry_value Icon).svg" ] || fail "no icon named $(entry_value Icon)"
+news=$(zcat "$root/usr/share/doc/config-helper/changelog.gz" | sed -n 1p)
+[[ "$news" == "config-helper ($version) "* ]] || fail "the changelog starts with another version: $news"
 
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
+# The desktop finds the unpacked data files as it finds installed ones.
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_DIRS="$root/usr/share:/usr/share"
 mkdir -p "$HOME"
 "$root/usr/bin/$exec_line" >"$work/log" 2>&1 &
 pid=$!
@@ -65,4 +67,10 @@ done
 wm_class=$(xprop -id "$window" WM_CLASS)
 [[ "$wm_class" == *"\"$(entry_value StartupWMClass)\""* ]] \
   || fail "window class $wm_class does not match StartupWMClass=$(entry_value StartupWMClass)"
-echo "$deb: files, fields and dialog as expected ($wm_class)"
+# The window's icon: each image size the package puts in the theme.
+sizes() { sed -n 's/^\([0-9]*\)x\1$/\1/p' | sort -n | tr '\n' ' '; }
+packaged=$(ls "$icons" | sizes)
+# All of the property: xprop reads only its first part unless told.
+shown=$(xprop -len 16777216 -id "$window" _NET_WM_ICON | sed -n 's/.*Icon (\([0-9]*\) x \([0-9]*\)):.*/\1x\2/p' | sizes)
+[ -n "$packaged" ] && [ "$shown" = "$packaged" ] || fail "window icon sizes '$shown', theme sizes '$packaged'"
+echo "$deb: files, fields and dialog as expected ($wm_class, icon $shown)"

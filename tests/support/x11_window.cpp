@@ -41,24 +41,44 @@ X11Session::~X11Session()
         XCloseDisplay(display);
 }
 
-// The process that made the window, as it announces itself in _NET_WM_PID.
-int X11Session::OwnerOf(unsigned long window)
+std::vector<unsigned long> X11Session::Cardinals(unsigned long window, const char* property, long most)
 {
     const VanishedWindowsAllowed allowed;
     Atom type = 0;
     int format = 0;
     unsigned long count = 0, remaining = 0;
     unsigned char* data = nullptr;
-    const Atom property = XInternAtom(display, "_NET_WM_PID", False);
-    int pid = 0;
-    if (XGetWindowProperty(display, window, property, 0, 1, False, XA_CARDINAL, &type, &format, &count,
-                           &remaining, &data) == Success &&
+    std::vector<unsigned long> items;
+    if (XGetWindowProperty(display, window, XInternAtom(display, property, False), 0, most, False, XA_CARDINAL,
+                           &type, &format, &count, &remaining, &data) == Success &&
         data) {
-        if (count == 1 && format == 32)
-            pid = static_cast<int>(*reinterpret_cast<unsigned long*>(data));
+        // Xlib hands 32-bit items over as longs.
+        if (format == 32)
+            items.assign(reinterpret_cast<unsigned long*>(data), reinterpret_cast<unsigned long*>(data) + count);
         XFree(data);
     }
-    return pid;
+    return items;
+}
+
+// The process that made the window, as it announces itself in _NET_WM_PID.
+int X11Session::OwnerOf(unsigned long window)
+{
+    const std::vector<unsigned long> pid = Cardinals(window, "_NET_WM_PID", 1);
+    return pid.size() == 1 ? static_cast<int>(pid[0]) : 0;
+}
+
+// _NET_WM_ICON holds its images one after another, each as its width, its
+// height and then its pixels.
+std::vector<int> X11Session::IconSizes(unsigned long window)
+{
+    const std::vector<unsigned long> icon = Cardinals(window, "_NET_WM_ICON", 1 << 20);
+    std::vector<int> sizes;
+    for (std::size_t at = 0; at + 2 <= icon.size(); at += 2 + icon[at] * icon[at + 1]) {
+        if (icon[at] != icon[at + 1])
+            return {};
+        sizes.push_back(static_cast<int>(icon[at]));
+    }
+    return sizes;
 }
 
 unsigned long X11Session::FindMapped(unsigned long parent, const OwnerTest& owner,

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
 
 struct _XDisplay;
 
@@ -55,8 +56,13 @@ public:
     bool WaitUntilNoWindow(const OwnerTest& owner, const std::string& prefix, std::chrono::milliseconds timeout);
     // The process that owns `window` (_NET_WM_PID); 0 when it does not say.
     int OwnerOf(unsigned long window);
+    // The widths of the images in the window's icon (_NET_WM_ICON), all of
+    // them square; empty when it has none.
+    std::vector<int> IconSizes(unsigned long window);
 
 private:
+    // The 32-bit items of a CARDINAL property, up to `most` of them.
+    std::vector<unsigned long> Cardinals(unsigned long window, const char* property, long most);
     unsigned long FindMapped(unsigned long parent, const OwnerTest& owner, const std::string& prefix);
     _XDisplay* display = nullptr;
 };

@@ -3,6 +3,7 @@
 
 #include "console/visible_text.h"
 #include "exchange/link_schedule.h"
+#include "exchange/message_lines.h"
 #include "exchange/output_memory.h"
 #include "exchange/protocol.h"
 
@@ -99,6 +100,32 @@ TEST(MessageAssembler, NulInsideABodyEndsItsText)
     EXPECT_EQ(seen[0].kind, 0);
     EXPECT_EQ(seen[0].eventId, 1);
     EXPECT_EQ(seen[0].Text(), "1");
+}
+
+// The lines of a message, returned or written over a string that held a
+// longer line before, are the same.
+TEST(MessageLines, ShowTheBodyBetweenBracesReturnedOrWrittenOver)
+{
+    DeviceMessage m;
+    m.body = "1\x1b" "2";
+    m.length = 3;
+    m.eventId = 18;
+    const std::string shown = "{1\\x1B2}";
+    const std::string longer(100, '#');
+    std::string line = longer;
+    WriteLastEventText(line, m);
+    EXPECT_EQ(line, shown);
+    EXPECT_EQ(LastEventText(m), shown);
+
+    line = longer;
+    WriteControlEventLine(line, shown, m.eventId);
+    EXPECT_EQ(line, shown + "  18\n");
+    EXPECT_EQ(ControlEventLine(m), line);
+
+    line = longer;
+    WriteDetectResponseLine(line, shown);
+    EXPECT_EQ(line, "Device detect response: " + shown + "\n");
+    EXPECT_EQ(DetectResponseLine(m), line);
 }
 
 TEST(ParseMessageBody, ReadsLikeScanfHex)

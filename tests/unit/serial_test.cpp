@@ -161,14 +161,27 @@ TEST_F(SerialTest, CloseEndsTheThreadAndNoCallbackFollows)
     EXPECT_NE(capture.Text().find("Serial::ReadingThread(): Finished"), std::string::npos) << capture.Text();
 }
 
-TEST_F(SerialTest, UnpluggedBoardEndsTheThreadButThePortStaysHeldUntilClose)
+TEST_F(SerialTest, UnpluggedBoardIsSeenAsVanishedUntilThePortIsLetGo)
 {
     const OutputCapture capture;
     ASSERT_EQ(serial.Open(board.SlavePath().c_str(), 115200), 1);
     ASSERT_TRUE(WaitFor([&] { return capture.Text().find("DTR on result") != std::string::npos; }, 5000ms));
+    EXPECT_FALSE(serial.Vanished());
     board.Unplug();
+    EXPECT_TRUE(WaitFor([&] { return serial.Vanished(); }, 5000ms));
     EXPECT_TRUE(WaitFor([&] { return capture.Text().find("Finished") != std::string::npos; }, 5000ms));
     EXPECT_EQ(serial.Write("{DET}", 5), -1);
+    serial.Close();
+    EXPECT_FALSE(serial.Vanished());
+}
+
+TEST_F(SerialTest, BoardUnpluggedDuringTheResetPulseIsSeenAsVanished)
+{
+    const OutputCapture capture;
+    ASSERT_EQ(serial.Open(board.SlavePath().c_str(), 115200), 1);
+    board.Unplug(); // the thread is still pulsing DTR, nothing is read yet
+    EXPECT_TRUE(WaitFor([&] { return serial.Vanished(); }, 5000ms));
+    EXPECT_TRUE(WaitFor([&] { return capture.Text().find("Finished") != std::string::npos; }, 5000ms));
     serial.Close();
 }
 
@@ -177,21 +190,23 @@ TEST_F(SerialTest, PortsThatCannotBeOpenedSayWhy)
     struct Case {
         std::string name;
         const char* reason;
+        std::string holderLine;
     };
-    // Another program holding the port.
+    // Another holder of the port; being this process, it cannot be named.
     const int holder = open(board.SlavePath().c_str(), O_RDWR | O_NOCTTY);
     ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
     const Case cases[] = {
-        {"/dev/no-such-port", "No such file or directory"},
-        {"no-such-port", "No such file or directory"},
-        {board.SlavePath(), "Device or resource busy"},
+        {"/dev/no-such-port", "No such file or directory", ""},
+        {"no-such-port", "No such file or directory", ""},
+        {board.SlavePath(), "Device or resource busy",
+         "Serial::Open(): " + board.SlavePath() + " is in use by another program\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = c.name.find('/') == std::string::npos ? "/dev/" + c.name : c.name;
         const std::string log = CaptureOutput([&] { EXPECT_EQ(serial.Open(c.name.c_str(), 115200), 0); });
         EXPECT_EQ(log, "Serial::Open(): " + path + " could not be opened.\nSerial::Open(): reason: " +
-                           c.reason + "\n");
+                           c.reason + "\n" + c.holderLine);
     }
     close(holder);
 }

@@ -1,0 +1,412 @@
+// Boards that come and go while the dialog runs, with the link timer at its
+// own pace: an unplugged port is let go at once.
+
+#include "dialog_fixture.h"
+#include "holding_program.h"
+#include "output_capture.h"
+#include "pluggable_board.h"
+#include "recording_terminal.h"
+
+#include <wx/app.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// Conditions that hold within a second or a few on any machine, given room.
+constexpr int kDeadline = 20000;
+
+class HotplugTest : public DialogTest {
+protected:
+    void SetUp() override
+    {
+        DialogTest::SetUp();
+        DeviceFolders folders;
+        folders.byId = plug.Folder();
+        DialogInspector::UseDeviceFolders(*dialog, folders);
+    }
+
+    bool Held() const { return HoldsDevice(DeviceNumber(plug.LinkPath())); }
+
+    // Unplugs the board and runs the dialog until it has let the port go.
+    bool UnplugAndLetGo()
+    {
+        const dev_t device = DeviceNumber(plug.LinkPath());
+        plug.Unplug();
+        return RunEventLoopUntil([&] { return !HoldsDevice(device); }, kDeadline);
+    }
+
+    void OpenPort(const std::string& path) const
+    {
+        SetText(kPortBox, path);
+        Click(kOpenButton);
+    }
+
+    std::string Tip() const { return Find(kStatusLabel)->GetToolTipText().utf8_string(); }
+
+    // Runs the dialog, the board answering its detect requests, until the
+    // status label shows "Connected".
+    bool RunUntilDetected()
+    {
+        return RunEventLoopUntil(
+            [this] {
+                if (plug.Plugged())
+                    plug.AnswerDetectRequests();
+                return Text(kStatusLabel) == "Connected";
+            },
+            kDeadline);
+    }
+
+    PluggableBoard plug;
+};
+
+TEST_F(HotplugTest, UnpluggedPortIsLetGoAtOnceAndCloseStaysEnabled)
+{
+    const OutputCapture capture;
+    plug.Plug();
+    OpenPort(plug.LinkPath());
+    ASSERT_TRUE(RunUntilDetected());
+    const dev_t device = DeviceNumber(plug.LinkPath());
+    ASSERT_TRUE(HoldsDevice(device));
+
+    plug.Unplug();
+    EXPECT_TRUE(RunEventLoopUntil([&] { return !HoldsDevice(device); }, kDeadline));
+    EXPECT_TRUE(RunEventLoopUntil([&] { return Text(kStatusLabel) == "Disconnected"; }, kDeadline));
+    ExpectStatus(LinkState::Disconnected);
+    const std::string unplugged = "The board was unplugged from " + plug.LinkPath();
+    EXPECT_EQ(Tip(), unplugged);
+    EXPECT_TRUE(Find(kCloseButton)->IsEnabled());
+    EXPECT_FALSE(Find(kOpenButton)->IsEnabled());
+    EXPECT_FALSE(Find(kResetButton)->IsEnabled()); // no port to reset
+    RunEventLoop(200);                             // nothing more is said of it
+    const std::string log = capture.Text();
+    EXPECT_EQ(log.find(unplugged + "\n"), log.rfind(unplugged + "\n")) << log;
+    EXPECT_NE(log.find(unplugged + "\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Comm.Error"), std::string::npos);
+
+    Click(kCloseButton);
+    EXPECT_TRUE(Find(kOpenButton)->IsEnabled());
+    EXPECT_NE(capture.Text().find("Port " + plug.LinkPath() + " closed\n"), std::string::npos);
+}
+
+TEST_F(HotplugTest, SameBoardIsOpenedAgainByItselfWhetherOpenedByItsLinkOrItsDevice)
+{
+    for (const bool byLink : {true, false}) {
+        SCOPED_TRACE(byLink ? "opened by its by-id link" : "opened by its device path");
+        const OutputCapture capture;
+        plug.Plug();
+        const std::string opened = byLink ? plug.LinkPath() : plug.Board().SlavePath();
+        OpenPort(opened);
+        ASSERT_TRUE(RunUntilDetected());
+        ASSERT_TRUE(UnplugAndLetGo());
+        EXPECT_TRUE(DialogInspector::WaitsForTheBoard(*dialog));
+
+        plug.Plug(); // another pseudo-terminal, another number: found by its link
+        EXPECT_TRUE(RunUntilDetected());
+        EXPECT_TRUE(Held());
+        ExpectStatus(LinkState::Connected);
+        EXPECT_EQ(Tip(), ""); // the board answers again
+        EXPECT_TRUE(Find(kResetButton)->IsEnabled());
+        EXPECT_TRUE(Find(kCloseButton)->IsEnabled());
+        EXPECT_FALSE(Find(kOpenButton)->IsEnabled());
+        EXPECT_EQ(Text(kPortBox), opened); // as the user typed it
+        const std::string log = capture.Text();
+        EXPECT_NE(log.find("The board is back on " + plug.LinkPath() + "\n"), std::string::npos) << log;
+        EXPECT_NE(log.find("Port " + opened + " opened at 115200\n", log.find("The board is back")), std::string::npos)
+            << log;
+        Click(kCloseButton);
+        plug.Unplug();
+    }
+}
+
+TEST_F(HotplugTest, CloseEndsTheWaitForTheBoard)
+{
+    const OutputCapture quiet;
+    plug.Plug();
+    OpenPort(plug.LinkPath());
+    ASSERT_TRUE(RunUntilDetected());
+    ASSERT_TRUE(UnplugAndLetGo());
+    Click(kCloseButton);
+    EXPECT_FALSE(DialogInspector::WaitsForTheBoard(*dialog));
+    EXPECT_TRUE(Find(kOpenButton)->IsEnabled());
+    plug.Plug();
+    for (int i = 0; i < 100; ++i)
+        Tick();
+    EXPECT_FALSE(Held());
+    EXPECT_TRUE(Find(kOpenButton)->IsEnabled());
+}
+
+TEST_F(HotplugTest, BoardThatComesBackHeldByAnotherProgramIsNotTakenFromIt)
+{
+    const OutputCapture capture;
+    plug.Plug();
+    OpenPort(plug.LinkPath());
+    ASSERT_TRUE(RunUntilDetected());
+    ASSERT_TRUE(UnplugAndLetGo());
+
+    plug.Plug();
+    auto uploader = std::make_unique<HoldingProgram>(plug.LinkPath());
+    ASSERT_TRUE(uploader->Holds());
+    const std::string busy = "The board is back on " + plug.LinkPath() + " but in use by port-holder (pid " +
+                             std::to_string(uploader->Pid()) + "); waiting until it is free";
+    EXPECT_TRUE(RunEventLoopUntil([&] { return Tip() == busy; }, kDeadline)) << Tip();
+    EXPECT_FALSE(Held());
+    EXPECT_TRUE(DialogInspector::WaitsForTheBoard(*dialog));
+    EXPECT_NE(capture.Text().find(busy + "\n"), std::string::npos);
+
+    uploader.reset(); // the upload is done
+    EXPECT_TRUE(RunUntilDetected());
+    EXPECT_TRUE(Held());
+    Click(kCloseButton);
+}
+
+TEST_F(HotplugTest, BoardWithAnotherIdentityIsNotTakenForTheSameBoard)
+{
+    const OutputCapture quiet;
+    plug.Plug();
+    OpenPort(plug.LinkPath());
+    ASSERT_TRUE(RunUntilDetected());
+    ASSERT_TRUE(UnplugAndLetGo());
+
+    // The board's bootloader shows up first, under another name, and stays
+    // while the board itself comes back.
+    PluggableBoard bootloader;
+    bootloader.Plug();
+    std::error_code error;
+    std::filesystem::create_symlink(bootloader.Board().SlavePath(), plug.LinkPath("usb-Boot_Loader_0002-if00"),
+                                    error);
+    ASSERT_FALSE(error);
+    const dev_t bootloaderDevice = DeviceNumber(bootloader.Board().SlavePath());
+    plug.Plug();
+    EXPECT_TRUE(RunUntilDetected());
+    EXPECT_FALSE(HoldsDevice(bootloaderDevice));
+    EXPECT_EQ(bootloader.Board().Drain(), ""); // never opened: no detect request reached it
+    Click(kCloseButton);
+}
+
+// A machine of the test's own: a sysfs tty class, a device folder and a
+// by-id folder (missing at first, as on a machine where no USB serial device
+// was ever plugged in).
+class DeviceList {
+public:
+    DeviceList()
+    {
+        char name[] = "/tmp/helper-machine-XXXXXX";
+        root = mkdtemp(name);
+        std::filesystem::create_directories(root / "sys/class/tty");
+        std::filesystem::create_directories(root / "dev");
+        folders.dev = (root / "dev").string();
+        folders.byId = (root / "dev/serial/by-id").string();
+        folders.sysfsTty = (root / "sys/class/tty").string();
+    }
+    ~DeviceList() { std::filesystem::remove_all(root); }
+    // The kernel registers the device, then its node appears.
+    void Add(const std::string& name) const
+    {
+        std::filesystem::create_directories(root / "sys/class/tty" / name / "device/driver");
+        std::ofstream(root / "dev" / name);
+    }
+    void Remove(const std::string& name) const
+    {
+        std::filesystem::remove(root / "dev" / name);
+        std::filesystem::remove_all(root / "sys/class/tty" / name);
+    }
+    // Registered without a node of its own: only its by-id link tells.
+    void AddLinkedOnly(const std::string& name, const std::string& link) const
+    {
+        std::filesystem::create_directories(root / "sys/class/tty" / name / "device/driver");
+        std::filesystem::create_directories(folders.byId);
+        std::filesystem::create_symlink("../../" + name, std::filesystem::path(folders.byId) / link);
+    }
+
+    DeviceFolders folders;
+
+private:
+    std::filesystem::path root;
+};
+
+TEST_F(DialogTest, PortListFollowsDevicesAndLinksAndLeavesTheTextAndTheOpenPortAlone)
+{
+    const DeviceList machine;
+    DialogInspector::UseDeviceFolders(*dialog, machine.folders);
+    Click(kRefreshListButton);
+    auto* box = Find<wxComboBox>(kPortBox);
+    EXPECT_EQ(box->GetCount(), 0u);
+    const auto items = [box] {
+        std::vector<std::string> names;
+        for (const wxString& item : box->GetStrings())
+            names.push_back(item.utf8_string());
+        return names;
+    };
+    using Names = std::vector<std::string>;
+
+    PluggableBoard plug;
+    plug.Plug();
+    {
+        const OutputCapture quiet;
+        SetText(kPortBox, plug.Board().SlavePath());
+        Click(kOpenButton);
+    }
+    ASSERT_FALSE(Find(kOpenButton)->IsEnabled());
+    const dev_t device = DeviceNumber(plug.Board().SlavePath());
+
+    machine.Add("ttyACM0");
+    EXPECT_TRUE(RunEventLoopUntil([&] { return items() == Names{"ttyACM0"}; }, kDeadline));
+    machine.Add("ttyUSB10");
+    machine.Add("ttyUSB2");
+    EXPECT_TRUE(RunEventLoopUntil([&] { return items() == Names{"ttyACM0", "ttyUSB2", "ttyUSB10"}; }, kDeadline));
+    machine.AddLinkedOnly("ttyACM1", "usb-Other_Board_0003-if00"); // the by-id folder is new
+    EXPECT_TRUE(RunEventLoopUntil([&] { return items().size() == 4; }, kDeadline));
+    machine.Remove("ttyACM0");
+    EXPECT_TRUE(RunEventLoopUntil([&] { return items() == Names{"ttyACM1", "ttyUSB2", "ttyUSB10"}; }, kDeadline));
+
+    EXPECT_EQ(Text(kPortBox), plug.Board().SlavePath());
+    EXPECT_TRUE(HoldsDevice(device));
+    EXPECT_FALSE(Find(kOpenButton)->IsEnabled());
+    const OutputCapture quiet;
+    Click(kCloseButton);
+    // Refresh list still empties the text.
+    Click(kRefreshListButton);
+    EXPECT_EQ(Text(kPortBox), "");
+    EXPECT_EQ(items(), (Names{"ttyACM1", "ttyUSB2", "ttyUSB10"}));
+}
+
+TEST_F(HotplugTest, OpenOfABusyPortNamesTheProgramThatHoldsIt)
+{
+    plug.Plug();
+    const HoldingProgram uploader(plug.LinkPath());
+    ASSERT_TRUE(uploader.Holds());
+    const std::string log = CaptureOutput([&] { OpenPort(plug.LinkPath()); });
+    EXPECT_TRUE(Find(kOpenButton)->IsEnabled());
+    const std::string inUse = "in use by port-holder (pid " + std::to_string(uploader.Pid()) + ")";
+    EXPECT_EQ(Tip(), "Could not open " + plug.LinkPath() + ": " + inUse);
+    EXPECT_NE(log.find("Serial::Open(): " + plug.LinkPath() + " is " + inUse + "\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Could not open port " + plug.LinkPath() + "\n"), std::string::npos) << log;
+}
+
+TEST_F(DialogTest, PortBoxTooltipSaysWhatTheChosenPortIs)
+{
+    // The board's pseudo-terminal stands for a USB port: the test's sysfs
+    // has its number under the tty class, leading to a USB device.
+    PluggableBoard plug;
+    plug.Plug();
+    const DeviceList machine;
+    DeviceFolders folders = machine.folders;
+    folders.byId = plug.Folder();
+    DialogInspector::UseDeviceFolders(*dialog, folders);
+    const std::filesystem::path sysfs = machine.folders.sysfsTty;
+    const std::string number = std::filesystem::path(plug.Board().SlavePath()).filename().string();
+    const std::filesystem::path usb = sysfs / "../../devices/usb1/1-2";
+    std::filesystem::create_directories(usb / "1-2:1.0");
+    for (const auto& [file, text] : {std::pair<const char*, const char*>{"idVendor", "2341"}, {"idProduct", "0043"},
+                                     {"serial", "7583335"}, {"product", "Uno"}, {"manufacturer", "Board Maker"}})
+        std::ofstream(usb / file) << text << "\n";
+    std::filesystem::create_directories(sysfs / number);
+    std::filesystem::create_symlink(usb / "1-2:1.0", sysfs / number / "device");
+
+    const auto tip = [this] { return Find(kPortBox)->GetToolTipText().utf8_string(); };
+    SetText(kPortBox, plug.Board().SlavePath());
+    EXPECT_EQ(tip(), "Uno (Board Maker)\nUSB 2341:0043, serial 7583335\n" + plug.LinkPath());
+    SetText(kPortBox, plug.LinkPath()); // the same port by its link
+    EXPECT_EQ(tip(), "Uno (Board Maker)\nUSB 2341:0043, serial 7583335\n" + plug.LinkPath());
+    PseudoBoard other;
+    SetText(kPortBox, other.SlavePath()); // nothing known of it
+    EXPECT_EQ(tip(), "");
+}
+
+TEST_F(HotplugTest, BoardUnpluggedAtAnyMomentIsLetGoAndTakenBack)
+{
+    enum class Moment { RightAfterOpen, DuringTheResetPulse, DuringAFlood, WhileTheConsoleIsOpen };
+    const std::pair<Moment, const char*> moments[] = {
+        {Moment::RightAfterOpen, "right after Open"},
+        {Moment::DuringTheResetPulse, "during the reset pulse"},
+        {Moment::DuringAFlood, "during a flood of messages"},
+        {Moment::WhileTheConsoleIsOpen, "while the console is open"},
+    };
+    for (const auto& [moment, what] : moments) {
+        SCOPED_TRACE(what);
+        char consoleLog[] = "/tmp/helper-console-XXXXXX";
+        close(mkstemp(consoleLog));
+        if (moment == Moment::WhileTheConsoleIsOpen) {
+            UseTerminal(RecordingTerminal(consoleLog));
+            Click(kConsoleButton);
+        }
+        // The console shows the log lines itself; otherwise they are caught here.
+        std::unique_ptr<OutputCapture> capture;
+        if (moment != Moment::WhileTheConsoleIsOpen)
+            capture = std::make_unique<OutputCapture>();
+        plug.Plug();
+        OpenPort(plug.LinkPath());
+        ASSERT_FALSE(Find(kOpenButton)->IsEnabled());
+        const dev_t device = DeviceNumber(plug.LinkPath());
+        if (moment == Moment::DuringTheResetPulse) {
+            ASSERT_TRUE(RunEventLoopUntil([&] { return capture->Text().find("DTR off result") != std::string::npos; }));
+        }
+        if (moment == Moment::DuringAFlood || moment == Moment::WhileTheConsoleIsOpen) {
+            ASSERT_TRUE(RunUntilDetected());
+        }
+        if (moment == Moment::DuringAFlood) {
+            // The board floods and is unplugged in the middle of it.
+            std::thread flood([this] {
+                for (int i = 0; i < 20000; ++i)
+                    plug.Board().Send("{1A3}{F01}");
+                plug.Unplug();
+            });
+            EXPECT_TRUE(RunEventLoopUntil([&] { return !HoldsDevice(device); }, kDeadline));
+            flood.join();
+        } else {
+            plug.Unplug();
+        }
+        EXPECT_TRUE(RunEventLoopUntil([&] { return !HoldsDevice(device); }, kDeadline));
+        EXPECT_TRUE(RunEventLoopUntil([&] { return !Tip().empty(); }, kDeadline));
+        EXPECT_EQ(Tip(), "The board was unplugged from " + plug.LinkPath());
+        EXPECT_TRUE(Find(kCloseButton)->IsEnabled());
+        // Messages read before the unplug and applied after it do not make
+        // the board "Connected" again.
+        RunEventLoopUntil([] { return wxTheApp->HasPendingEvents() == false; });
+        ExpectStatus(LinkState::Disconnected);
+        EXPECT_EQ(Tip(), "The board was unplugged from " + plug.LinkPath());
+
+        plug.Plug();
+        EXPECT_TRUE(RunUntilDetected());
+        EXPECT_TRUE(Held());
+        Click(kCloseButton);
+        if (moment == Moment::WhileTheConsoleIsOpen) {
+            Click(kConsoleButton);
+            UseTerminal(LaunchXterm);
+            EXPECT_NE(ReadFile(consoleLog).find("The board was unplugged from " + plug.LinkPath()), std::string::npos);
+        }
+        std::remove(consoleLog);
+        plug.Unplug();
+    }
+}
+
+TEST_F(HotplugTest, AHundredUnplugsAndReturnsLeaveNothingBehind)
+{
+    const OutputCapture quiet;
+    plug.Plug();
+    OpenPort(plug.LinkPath());
+    ASSERT_TRUE(RunUntilDetected());
+    const auto cycle = [this] {
+        ASSERT_TRUE(UnplugAndLetGo());
+        plug.Plug();
+        ASSERT_TRUE(RunEventLoopUntil([this] { return Held(); }, kDeadline));
+    };
+    cycle(); // whatever the first cycle sets up for good
+    const int descriptors = OpenDescriptorCount();
+    const int threads = ThreadCount();
+    const long memory = ResidentKilobytes();
+    for (int i = 0; i < 100 && !HasFatalFailure(); ++i)
+        cycle();
+    // Ports end on closing threads of their own, each gone in a moment.
+    EXPECT_TRUE(RunEventLoopUntil([&] { return ThreadCount() <= threads; }, kDeadline)) << ThreadCount();
+    EXPECT_EQ(OpenDescriptorCount(), descriptors);
+    EXPECT_LT(ResidentKilobytes() - memory, 4096); // a leak of 40 KB a cycle would show
+    Click(kCloseButton);
+}
+
+} // namespace

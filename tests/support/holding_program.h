@@ -1,0 +1,23 @@
+#pragma once
+// The port-holder program, started by a test and ended when it goes.
+
+#include <string>
+#include <sys/types.h>
+
+class HoldingProgram {
+public:
+    // Returns once the program holds the port (or has failed to).
+    explicit HoldingProgram(const std::string& port);
+    ~HoldingProgram();
+    HoldingProgram(const HoldingProgram&) = delete;
+    HoldingProgram& operator=(const HoldingProgram&) = delete;
+
+    bool Holds() const { return holds; }
+    pid_t Pid() const { return pid; }
+    void Release();
+
+private:
+    pid_t pid = -1;
+    int input = -1;
+    bool holds = false;
+};
