@@ -90,10 +90,12 @@ public:
         std::ofstream(folder + "/KorvaneConfigHelperExtIO.conf") << "SerialPort=" << port << "\nBaudRate=" << baud << "\n";
         std::filesystem::create_directory(folder + "/run");
         std::filesystem::copy_file(std::getenv("XAUTHORITY"), folder + "/Xauthority");
+        // The folder and all in it are the user's; without them the program does not start.
+        bool given = chown(folder.c_str(), user.uid, user.gid) == 0;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
-            chown(entry.path().c_str(), user.uid, user.gid);
-        chown(folder.c_str(), user.uid, user.gid);
-        chmod((folder + "/run").c_str(), 0700);
+            given &= chown(entry.path().c_str(), user.uid, user.gid) == 0;
+        if (!given || chmod((folder + "/run").c_str(), 0700) != 0)
+            return;
 
         std::vector<std::string> variables = {"HOME=" + folder, "XDG_CONFIG_HOME=" + folder,
                                               "XDG_RUNTIME_DIR=" + folder + "/run",
@@ -219,7 +221,7 @@ TEST_P(StalledBoard, CloseAndQuitNeverWaitForTheKernel)
 {
     board->Open();
     Program program(user, pair.program, GetParam().baud);
-    ASSERT_GT(program.Pid(), 0);
+    ASSERT_GT(program.Pid(), 0) << "the program's folder could not be made the user's, or fork failed";
     const auto started = Clock::now();
     window = x11.WaitForWindow(program.Pid(), kTitle, kStartDeadline);
     ASSERT_NE(window, 0u) << "the dialog did not appear\n" << program.Log();
