@@ -2,7 +2,7 @@
 // behind real drivers: the board gets detect requests, "Comm.Error" shows
 // once it takes nothing more, Close leaves the window answering and the port
 // free for another program while the kernel would still wait to send, the
-// port opens again, and Quit ends the program.
+// port opens again, and Quit (or the close box) ends the program.
 
 #include "rig.h"
 #include "x11_window.h"
@@ -147,14 +147,24 @@ private:
     pid_t pid = 0;
 };
 
+// How the user ends the program.
+enum class Ending { QuitButton, CloseBox };
 struct Scenario {
     const char* pair;
     int baud;
+    Ending ending;
+    const char* name;
 };
+void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.name << " at " << scenario.baud; }
 // The pairs whose board can stall. The generic usb-serial driver keeps its
-// line at 9600 whatever is asked, so that port is opened at 9600.
-void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.pair << " at " << scenario.baud; }
-constexpr Scenario kScenarios[] = {{"acm", 115200}, {"usbgen", 9600}, {"uart", 115200}};
+// line at 9600 whatever is asked, so that port is opened at 9600. Once more
+// on acm, ended with the close box as a window manager sends it.
+constexpr Scenario kScenarios[] = {
+    {"acm", 115200, Ending::QuitButton, "acm"},
+    {"usbgen", 9600, Ending::QuitButton, "usbgen"},
+    {"uart", 115200, Ending::QuitButton, "uart"},
+    {"acm", 115200, Ending::CloseBox, "acm_close_box"},
+};
 
 class StalledBoard : public testing::TestWithParam<Scenario> {
 protected:
@@ -258,14 +268,19 @@ TEST_P(StalledBoard, CloseAndQuitNeverWaitForTheKernel)
 
     // Quit while the driver holds what a stalled board never took.
     ASSERT_TRUE(StallShowsCommError()) << program.Log();
-    Press(kButtonFromRight, kQuitButtonY);
+    const bool closeBox = GetParam().ending == Ending::CloseBox;
+    if (closeBox)
+        x11.RequestClose(window);
+    else
+        Press(kButtonFromRight, kQuitButtonY);
+    const std::string how = closeBox ? "the close box" : "Quit";
     const auto quit = Clock::now();
     int status = WaitForExit(program.Pid(), kAtOnce);
-    Report(status != -1 ? "process ended after Quit" : "process still running 10 s after Quit", quit);
-    EXPECT_NE(status, -1) << "the program did not end within 10 s of Quit\n" << program.Log();
+    Report(status != -1 ? "process ended after " + how : "process still running 10 s after " + how, quit);
+    EXPECT_NE(status, -1) << "the program did not end within 10 s of " << how << "\n" << program.Log();
     if (status == -1) {
         status = WaitForExit(program.Pid(), seconds(60));
-        Report("process ended after Quit", quit);
+        Report("process ended after " + how, quit);
     }
     if (status != -1) {
         program.Ended();
@@ -274,4 +289,4 @@ TEST_P(StalledBoard, CloseAndQuitNeverWaitForTheKernel)
 }
 
 INSTANTIATE_TEST_SUITE_P(Pairs, StalledBoard, testing::ValuesIn(kScenarios),
-                         [](const testing::TestParamInfo<Scenario>& info) { return std::string(info.param.pair); });
+                         [](const testing::TestParamInfo<Scenario>& info) { return std::string(info.param.name); });
