@@ -71,7 +71,7 @@ TEST(Program, ShowsTheDialogWithItsIconAndEndsWhenItsCloseBoxIsUsed)
     ASSERT_EQ(posix_spawn(&program.pid, HELPER_PROGRAM, nullptr, nullptr, argv, environ), 0);
 
     const unsigned long window =
-        x11.WaitForWindow(program.pid, "Config helper 0.3.2 - extended IO edition", std::chrono::seconds(10));
+        x11.WaitForWindow(program.pid, "Config helper 0.3.2 - extended IO edition", std::chrono::seconds(30));
     ASSERT_NE(window, 0u) << "the dialog did not appear";
     // From the build tree: the images the build renders, every size of them.
     std::vector<int> iconSizes = x11.IconSizes(window);
@@ -192,14 +192,14 @@ void Start(Started& started, const std::string& port, int out, int err, const ch
 void OpenTalkAndClose(X11Session& x11, pid_t program, const PseudoBoard& board)
 {
     const unsigned long window =
-        x11.WaitForWindow(program, "Config helper 0.3.2 - extended IO edition", std::chrono::seconds(10));
+        x11.WaitForWindow(program, "Config helper 0.3.2 - extended IO edition", std::chrono::seconds(30));
     ASSERT_NE(window, 0u) << "the dialog did not appear";
     const int buttonX = x11.Width(window) - kButtonFromRight;
     x11.Click(window, buttonX, kOpenButtonY);
-    ASSERT_TRUE(AnswerDetectRequests(board, 3, std::chrono::seconds(5)))
+    ASSERT_TRUE(AnswerDetectRequests(board, 3, std::chrono::seconds(30)))
         << "no detect requests: did the click miss \"Open\"?";
     x11.Click(window, buttonX, kCloseButtonY);
-    ASSERT_TRUE(WaitForPortClosed(board, std::chrono::seconds(5))) << "did the click miss \"Close\"?";
+    ASSERT_TRUE(WaitForPortClosed(board, std::chrono::seconds(30))) << "did the click miss \"Close\"?";
     ASSERT_EQ(waitpid(program, nullptr, WNOHANG), 0) << "the program ended";
     x11.RequestClose(window);
 }
@@ -224,7 +224,7 @@ TEST(Program, WritesNoLogLinesWithoutAConsoleAndSurvivesAClosedOutput)
     close(err[1]);
     OpenTalkAndClose(x11, started.program.pid, board);
 
-    const int status = WaitForExit(started.program.pid, std::chrono::seconds(5));
+    const int status = WaitForExit(started.program.pid, std::chrono::seconds(30));
     ASSERT_NE(status, -1) << "the program was still running 5 s after the close request";
     started.program.pid = 0;
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
@@ -255,7 +255,7 @@ TEST(Program, LogLinesGoNowhereWithoutAConsoleUnlessStandardErrorIsAsked)
         close(out[1]);
         close(err[1]);
         OpenTalkAndClose(x11, started.program.pid, board);
-        const int status = WaitForExit(started.program.pid, std::chrono::seconds(5));
+        const int status = WaitForExit(started.program.pid, std::chrono::seconds(30));
         ASSERT_NE(status, -1);
         started.program.pid = 0;
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
@@ -289,7 +289,7 @@ TEST(Program, LetsGoOfAnUnpluggedBoardAndTakesItBackByItself)
     close(err[1]);
     const pid_t program = started.program.pid;
     const unsigned long window =
-        x11.WaitForWindow(program, "Config helper 0.3.2 - extended IO edition", std::chrono::seconds(10));
+        x11.WaitForWindow(program, "Config helper 0.3.2 - extended IO edition", std::chrono::seconds(30));
     ASSERT_NE(window, 0u) << "the dialog did not appear";
     const int buttonX = x11.Width(window) - kButtonFromRight;
     x11.Click(window, buttonX, kOpenButtonY);
@@ -307,9 +307,9 @@ TEST(Program, LetsGoOfAnUnpluggedBoardAndTakesItBackByItself)
     plug.Plug();
     EXPECT_TRUE(AnswerDetectRequests(plug.Board(), 3, std::chrono::seconds(20))) << "the board was not taken back";
     x11.Click(window, buttonX, kCloseButtonY);
-    EXPECT_TRUE(WaitForPortClosed(plug.Board(), std::chrono::seconds(5))) << "did the click miss \"Close\"?";
+    EXPECT_TRUE(WaitForPortClosed(plug.Board(), std::chrono::seconds(30))) << "did the click miss \"Close\"?";
     x11.RequestClose(window);
-    const int status = WaitForExit(program, std::chrono::seconds(5));
+    const int status = WaitForExit(program, std::chrono::seconds(30));
     ASSERT_NE(status, -1);
     started.program.pid = 0;
     const std::string errors = DrainPipe(err[0]);

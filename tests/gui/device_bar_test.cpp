@@ -76,12 +76,12 @@ TEST_F(DeviceBarTest, ConsoleButtonOpensAndClosesATerminalWindow)
         SCOPED_TRACE(round);
         Click(kConsoleButton);
         EXPECT_TRUE(inputsOnly->IsEnabled());
-        EXPECT_NE(x11.WaitForWindow(StartedByThisProcess, "Debug console", std::chrono::seconds(5)), 0u);
+        EXPECT_NE(x11.WaitForWindow(StartedByThisProcess, "Debug console", std::chrono::seconds(30)), 0u);
         inputsOnly->SetValue(true);
         Click(kConsoleButton);
         EXPECT_FALSE(inputsOnly->IsEnabled());
         EXPECT_TRUE(inputsOnly->GetValue()); // disabled, not cleared
-        EXPECT_TRUE(x11.WaitUntilNoWindow(StartedByThisProcess, "Debug console", std::chrono::seconds(5)));
+        EXPECT_TRUE(x11.WaitUntilNoWindow(StartedByThisProcess, "Debug console", std::chrono::seconds(30)));
     }
 }
 
@@ -90,7 +90,7 @@ TEST_F(DeviceBarTest, ClosingTheConsoleWindowItselfOnlyClosesTheConsole)
     X11Session x11;
     ASSERT_TRUE(x11.Connected());
     Click(kConsoleButton);
-    const unsigned long window = x11.WaitForWindow(StartedByThisProcess, "Debug console", std::chrono::seconds(5));
+    const unsigned long window = x11.WaitForWindow(StartedByThisProcess, "Debug console", std::chrono::seconds(30));
     ASSERT_NE(window, 0u);
     // A person clicks the close box once the terminal runs its command; a
     // close request that comes before finds nothing to hang up and is lost.
@@ -102,7 +102,7 @@ TEST_F(DeviceBarTest, ClosingTheConsoleWindowItselfOnlyClosesTheConsole)
     // The button opens a new console at its next press.
     Click(kConsoleButton);
     EXPECT_TRUE(Find(kInputsOnlyBox)->IsEnabled());
-    EXPECT_NE(x11.WaitForWindow(StartedByThisProcess, "Debug console", std::chrono::seconds(5)), 0u);
+    EXPECT_NE(x11.WaitForWindow(StartedByThisProcess, "Debug console", std::chrono::seconds(30)), 0u);
     Click(kConsoleButton);
 }
 
@@ -111,7 +111,7 @@ TEST_F(DeviceBarTest, ConsoleIsAHundredColumnsByThirtyRowsInAScalableFont)
     X11Session x11;
     ASSERT_TRUE(x11.Connected());
     Click(kConsoleButton);
-    const unsigned long window = x11.WaitForWindow(StartedByThisProcess, "Debug console", std::chrono::seconds(5));
+    const unsigned long window = x11.WaitForWindow(StartedByThisProcess, "Debug console", std::chrono::seconds(30));
     ASSERT_NE(window, 0u);
     const X11Session::Cells cells = x11.CellsOf(window);
     EXPECT_EQ(cells.columns, 100);

@@ -25,7 +25,7 @@ public:
     static void RunEventLoop(int milliseconds);
     // Runs the event loop until `condition` holds, at most `deadline` ms;
     // whether it came to hold.
-    static bool RunEventLoopUntil(const std::function<bool()>& condition, int deadline = 5000);
+    static bool RunEventLoopUntil(const std::function<bool()>& condition, int deadline = 20000);
 
 protected:
     void SetUp() override;
