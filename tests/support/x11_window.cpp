@@ -171,6 +171,58 @@ void X11Session::Click(unsigned long window, int x, int y)
     XFlush(display);
 }
 
+bool X11Session::Answers(unsigned long window, std::chrono::milliseconds timeout)
+{
+    // The answer goes to the root window, to whoever watches its children.
+    const Window root = DefaultRootWindow(display);
+    XSelectInput(display, root, SubstructureNotifyMask);
+    const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+    const Atom ping = XInternAtom(display, "_NET_WM_PING", False);
+    static long serial = 0;
+    const long stamp = ++serial;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = protocols;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(ping);
+    event.xclient.data.l[1] = stamp; // the timestamp comes back unchanged
+    event.xclient.data.l[2] = static_cast<long>(window);
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XFlush(display);
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    bool answered = false;
+    while (!answered && std::chrono::steady_clock::now() < deadline) {
+        while (!answered && XPending(display)) {
+            XEvent reply;
+            XNextEvent(display, &reply);
+            answered = reply.type == ClientMessage && reply.xclient.message_type == protocols &&
+                       static_cast<Atom>(reply.xclient.data.l[0]) == ping && reply.xclient.data.l[1] == stamp;
+        }
+        if (!answered)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    XSelectInput(display, root, NoEventMask);
+    return answered;
+}
+
+bool X11Session::ShowsColour(unsigned long window, int x, int y, int width, int height, unsigned red,
+                             unsigned green, unsigned blue)
+{
+    const VanishedWindowsAllowed allowed;
+    XImage* image = XGetImage(display, window, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                              AllPlanes, ZPixmap);
+    if (!image)
+        return false;
+    const unsigned long wanted = (red << 16) | (green << 8) | blue; // a 24-bit TrueColor visual
+    bool found = false;
+    for (int row = 0; row < height && !found; ++row)
+        for (int column = 0; column < width && !found; ++column)
+            found = (XGetPixel(image, column, row) & 0xFFFFFF) == wanted;
+    XDestroyImage(image);
+    return found;
+}
+
 namespace {
 
 // The parent of process `pid`; 0 when it is gone.

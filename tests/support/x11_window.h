@@ -43,6 +43,14 @@ public:
     // Moves the pointer to (x, y) inside the window and clicks the first
     // button there, as a user's mouse does (through the XTEST extension).
     void Click(unsigned long window, int x, int y);
+    // Whether the window's program answers a _NET_WM_PING within `timeout`,
+    // as a window manager asks to find frozen windows: the answer comes from
+    // the program's event loop, not from the X server.
+    bool Answers(unsigned long window, std::chrono::milliseconds timeout);
+    // Whether some pixel in the rectangle (x, y, width, height) of the window
+    // has exactly this colour now.
+    bool ShowsColour(unsigned long window, int x, int y, int width, int height, unsigned red, unsigned green,
+                     unsigned blue);
     // Whether no mapped window of that kind is left, waiting up to `timeout`
     // for the last one to go.
     bool WaitUntilNoWindow(const OwnerTest& owner, const std::string& prefix, std::chrono::milliseconds timeout);

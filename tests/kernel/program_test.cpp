@@ -1,0 +1,275 @@
+// The real program, run as an ordinary user, against a board that stalls
+// behind real drivers: the board gets detect requests, "Comm.Error" shows
+// once it takes nothing more, Close leaves the window answering and the port
+// free for another program while the kernel would still wait to send, the
+// port opens again, and Quit ends the program.
+
+#include "rig.h"
+#include "x11_window.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+// Under the guest's emulated CPUs the dialog takes 6-16 s to appear and
+// everything else is slow too: deadlines are generous, but well under the
+// kernel's closing wait of 30 s where they stand for "at once".
+constexpr auto kStartDeadline = seconds(120);
+constexpr auto kBoardDeadline = seconds(60);
+constexpr auto kAtOnce = seconds(10);
+
+constexpr const char* kTitle = "Config helper 0.3.2 - extended IO edition";
+// Where things are in the dialog (see docs/page-2.png): the device bar's
+// buttons and status label from the right-hand edge, the tabs from the left.
+constexpr int kButtonFromRight = 103;
+constexpr int kOpenButtonY = 248;
+constexpr int kCloseButtonY = 320;
+constexpr int kQuitButtonY = 640;
+constexpr int kStatusFromRight = 200, kStatusY = 50, kStatusWidth = 195, kStatusHeight = 22;
+constexpr int kIndicationTabX = 667, kTabY = 23;
+
+struct Colour {
+    unsigned red, green, blue;
+};
+// The status label's colours (link/link_state.h).
+constexpr Colour kConnected{0, 176, 0}, kDisconnected{128, 128, 0}, kCommError{255, 0, 0};
+
+double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// Waits up to `timeout` for the child to end; its wait status, or -1.
+int WaitForExit(pid_t pid, milliseconds timeout)
+{
+    int status = -1;
+    WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, timeout);
+    return status;
+}
+
+// Another program of the user (an uploader, a terminal) takes the port as
+// the program did: opens it and locks it. Whether it could within `timeout`.
+bool PortFreeForOthers(const User& user, const std::string& port, milliseconds timeout)
+{
+    return AsUser(user, [&] {
+        return WaitUntil(
+            [&] {
+                const int fd = open(port.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+                if (fd < 0)
+                    return false;
+                const bool locked = flock(fd, LOCK_EX | LOCK_NB) == 0;
+                close(fd);
+                return locked;
+            },
+            timeout);
+    });
+}
+
+// The program, started as the user with the port and rate in its settings,
+// logging to a file; killed if a test leaves it running.
+class Program {
+public:
+    Program(const User& user, const std::string& port, int baud)
+    {
+        char made[] = "/tmp/kernel-program-XXXXXX";
+        if (!mkdtemp(made))
+            return;
+        folder = made;
+        std::ofstream(folder + "/KorvaneConfigHelperExtIO.conf") << "SerialPort=" << port << "\nBaudRate=" << baud << "\n";
+        std::filesystem::create_directory(folder + "/run");
+        std::filesystem::copy_file(std::getenv("XAUTHORITY"), folder + "/Xauthority");
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+            chown(entry.path().c_str(), user.uid, user.gid);
+        chown(folder.c_str(), user.uid, user.gid);
+        chmod((folder + "/run").c_str(), 0700);
+
+        std::vector<std::string> variables = {"HOME=" + folder, "XDG_CONFIG_HOME=" + folder,
+                                              "XDG_RUNTIME_DIR=" + folder + "/run",
+                                              "XAUTHORITY=" + folder + "/Xauthority", "CONFIG_HELPER_LOG=stderr",
+                                              "NO_AT_BRIDGE=1", "GSETTINGS_BACKEND=memory"};
+        for (const char* inherited : {"DISPLAY", "GDK_BACKEND", "LANG", "PATH"})
+            if (const char* value = std::getenv(inherited))
+                variables.push_back(std::string(inherited) + "=" + value);
+        std::vector<char*> envp;
+        for (std::string& variable : variables)
+            envp.push_back(variable.data());
+        envp.push_back(nullptr);
+        const int log = open((folder + "/log").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+
+        pid = fork();
+        if (pid == 0) {
+            BecomeUser(user);
+            dup2(log, STDOUT_FILENO);
+            dup2(log, STDERR_FILENO);
+            char* argv[] = {const_cast<char*>(HELPER_PROGRAM), nullptr};
+            execve(HELPER_PROGRAM, argv, envp.data());
+            _exit(127);
+        }
+        close(log);
+    }
+    ~Program()
+    {
+        if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        if (!folder.empty())
+            std::filesystem::remove_all(folder);
+    }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    pid_t Pid() const { return pid; }
+    void Ended() { pid = 0; }
+    // Its log lines so far.
+    std::string Log() const
+    {
+        std::ifstream log(folder + "/log");
+        return std::string(std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>());
+    }
+
+private:
+    std::string folder;
+    pid_t pid = 0;
+};
+
+struct Scenario {
+    const char* pair;
+    int baud;
+};
+// The pairs whose board can stall. The generic usb-serial driver keeps its
+// line at 9600 whatever is asked, so that port is opened at 9600.
+void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.pair << " at " << scenario.baud; }
+constexpr Scenario kScenarios[] = {{"acm", 115200}, {"usbgen", 9600}, {"uart", 115200}};
+
+class StalledBoard : public testing::TestWithParam<Scenario> {
+protected:
+    void SetUp() override
+    {
+        if (!FindPair(GetParam().pair, pair))
+            GTEST_SKIP() << "this boot has no " << GetParam().pair << " pair";
+        ASSERT_TRUE(TestUser(user)) << "KERNEL_TEST_USER names no ordinary user";
+        ASSERT_TRUE(x11.Connected()) << "no X display";
+        board = std::make_unique<RigBoard>(pair.board);
+    }
+    bool StatusShows(Colour colour)
+    {
+        return x11.ShowsColour(window, x11.Width(window) - kStatusFromRight, kStatusY, kStatusWidth, kStatusHeight,
+                               colour.red, colour.green, colour.blue);
+    }
+    bool WaitForStatus(Colour colour, milliseconds timeout)
+    {
+        return WaitUntil([&] { return StatusShows(colour); }, timeout);
+    }
+    void Press(int fromRight, int y) { x11.Click(window, x11.Width(window) - fromRight, y); }
+    // The board reads until a detect request came; whether one did.
+    bool DetectRequestArrives()
+    {
+        const std::string got = board->ReadUntil(
+            [](const std::string& seen) { return seen.find("{DET}") != std::string::npos; }, kBoardDeadline);
+        return got.find("{DET}") != std::string::npos;
+    }
+    // The board answers detect requests until the status says "Connected".
+    bool Connects()
+    {
+        return WaitUntil(
+            [&] {
+                if (board->ReadUntilQuiet(milliseconds(50), milliseconds(200)).find("{DET}") != std::string::npos)
+                    board->Send("{F01}");
+                return StatusShows(kConnected);
+            },
+            kBoardDeadline);
+    }
+    // The board stops taking bytes; whether "Comm.Error" shows.
+    bool StallShowsCommError()
+    {
+        board->Close();
+        const auto start = Clock::now();
+        const bool shown = WaitForStatus(kCommError, seconds(120));
+        Report("\"Comm.Error\" after the stall", start);
+        return shown;
+    }
+    void Report(const std::string& what, Clock::time_point since)
+    {
+        std::cout << "[ figures  ] " << pair.name << ": " << what << ": " << SecondsSince(since) << " s" << std::endl;
+    }
+
+    RigPair pair;
+    User user;
+    X11Session x11;
+    unsigned long window = 0;
+    std::unique_ptr<RigBoard> board;
+};
+
+} // namespace
+
+TEST_P(StalledBoard, CloseAndQuitNeverWaitForTheKernel)
+{
+    board->Open();
+    Program program(user, pair.program, GetParam().baud);
+    ASSERT_GT(program.Pid(), 0);
+    const auto started = Clock::now();
+    window = x11.WaitForWindow(program.Pid(), kTitle, kStartDeadline);
+    ASSERT_NE(window, 0u) << "the dialog did not appear\n" << program.Log();
+    Report("dialog shown", started);
+
+    // Indication page in front: test data flows as well as detect requests.
+    x11.Click(window, kIndicationTabX, kTabY);
+    Press(kButtonFromRight, kOpenButtonY);
+    ASSERT_TRUE(DetectRequestArrives()) << "no detect request reached the board\n" << program.Log();
+    ASSERT_TRUE(Connects()) << "\"Connected\" did not show\n" << program.Log();
+    ASSERT_TRUE(StallShowsCommError()) << program.Log();
+
+    // Close while the driver still holds what the board never took.
+    Press(kButtonFromRight, kCloseButtonY);
+    const auto closed = Clock::now();
+    const bool answered = x11.Answers(window, kAtOnce);
+    Report(answered ? "window answered after Close" : "window did NOT answer within 10 s of Close", closed);
+    EXPECT_TRUE(answered) << "the window froze on Close\n" << program.Log();
+    if (!answered) {
+        x11.Answers(window, seconds(60));
+        Report("window answered again after Close", closed);
+    }
+    EXPECT_TRUE(WaitForStatus(kDisconnected, kAtOnce)) << "\"Disconnected\" did not show after Close";
+    const bool free = PortFreeForOthers(user, pair.program, kAtOnce);
+    Report(free ? "port free for another program after Close" : "port NOT free within 10 s of Close", closed);
+    EXPECT_TRUE(free) << "another program could not take the port\n" << program.Log();
+    if (!free)
+        PortFreeForOthers(user, pair.program, seconds(60));
+
+    // The board takes bytes again; the port opens again.
+    board->Open();
+    Press(kButtonFromRight, kOpenButtonY);
+    ASSERT_TRUE(DetectRequestArrives()) << "no detect request after opening again\n" << program.Log();
+
+    // Quit while the driver holds what a stalled board never took.
+    ASSERT_TRUE(StallShowsCommError()) << program.Log();
+    Press(kButtonFromRight, kQuitButtonY);
+    const auto quit = Clock::now();
+    int status = WaitForExit(program.Pid(), kAtOnce);
+    Report(status != -1 ? "process ended after Quit" : "process still running 10 s after Quit", quit);
+    EXPECT_NE(status, -1) << "the program did not end within 10 s of Quit\n" << program.Log();
+    if (status == -1) {
+        status = WaitForExit(program.Pid(), seconds(60));
+        Report("process ended after Quit", quit);
+    }
+    if (status != -1) {
+        program.Ended();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << program.Log();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, StalledBoard, testing::ValuesIn(kScenarios),
+                         [](const testing::TestParamInfo<Scenario>& info) { return std::string(info.param.pair); });
