@@ -2,7 +2,9 @@
 // behind real drivers: the board gets detect requests, "Comm.Error" shows
 // once it takes nothing more, Close leaves the window answering and the port
 // free for another program while the kernel would still wait to send, the
-// port opens again, and Quit ends the program.
+// port opens again, and Quit ends the program. A board unplugged and
+// plugged in again: the program lets go of its port at once, so the board
+// gets its old name back, and takes the board back by itself.
 
 #include "rig.h"
 #include "x11_window.h"
@@ -14,8 +16,10 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <grp.h>
 #include <iostream>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -48,6 +52,8 @@ struct Colour {
 };
 // The status label's colours (link/link_state.h).
 constexpr Colour kConnected{0, 176, 0}, kDisconnected{128, 128, 0}, kCommError{255, 0, 0};
+
+namespace fs = std::filesystem;
 
 double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
@@ -90,10 +96,11 @@ public:
         std::ofstream(folder + "/KorvaneConfigHelperExtIO.conf") << "SerialPort=" << port << "\nBaudRate=" << baud << "\n";
         std::filesystem::create_directory(folder + "/run");
         std::filesystem::copy_file(std::getenv("XAUTHORITY"), folder + "/Xauthority");
+        bool owned = chown(folder.c_str(), user.uid, user.gid) == 0;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
-            chown(entry.path().c_str(), user.uid, user.gid);
-        chown(folder.c_str(), user.uid, user.gid);
-        chmod((folder + "/run").c_str(), 0700);
+            owned = chown(entry.path().c_str(), user.uid, user.gid) == 0 && owned;
+        if (!owned || chmod((folder + "/run").c_str(), 0700) != 0)
+            return; // no pid: the test stops there
 
         std::vector<std::string> variables = {"HOME=" + folder, "XDG_CONFIG_HOME=" + folder,
                                               "XDG_RUNTIME_DIR=" + folder + "/run",
@@ -154,7 +161,8 @@ struct Scenario {
 void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.pair << " at " << scenario.baud; }
 constexpr Scenario kScenarios[] = {{"acm", 115200}, {"usbgen", 9600}, {"uart", 115200}};
 
-class StalledBoard : public testing::TestWithParam<Scenario> {
+// The program, its dialog and a board on one pair.
+class ProgramAndBoard : public testing::TestWithParam<Scenario> {
 protected:
     void SetUp() override
     {
@@ -192,15 +200,6 @@ protected:
             },
             kBoardDeadline);
     }
-    // The board stops taking bytes; whether "Comm.Error" shows.
-    bool StallShowsCommError()
-    {
-        board->Close();
-        const auto start = Clock::now();
-        const bool shown = WaitForStatus(kCommError, seconds(120));
-        Report("\"Comm.Error\" after the stall", start);
-        return shown;
-    }
     void Report(const std::string& what, Clock::time_point since)
     {
         std::cout << "[ figures  ] " << pair.name << ": " << what << ": " << SecondsSince(since) << " s" << std::endl;
@@ -211,6 +210,70 @@ protected:
     X11Session x11;
     unsigned long window = 0;
     std::unique_ptr<RigBoard> board;
+};
+
+class StalledBoard : public ProgramAndBoard {
+protected:
+    // The board stops taking bytes; whether "Comm.Error" shows.
+    bool StallShowsCommError()
+    {
+        board->Close();
+        const auto start = Clock::now();
+        const bool shown = WaitForStatus(kCommError, seconds(120));
+        Report("\"Comm.Error\" after the stall", start);
+        return shown;
+    }
+};
+
+// Whether the process has the device open (a node removed since it was
+// opened reads "(deleted)").
+bool Holds(pid_t pid, const std::string& device)
+{
+    std::error_code error;
+    for (auto it = fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error);
+         !error && it != fs::directory_iterator(); it.increment(error)) {
+        std::error_code unreadable;
+        const std::string target = fs::read_symlink(it->path(), unreadable).string();
+        if (target == device || target == device + " (deleted)")
+            return true;
+    }
+    return false;
+}
+
+std::size_t Occurrences(const std::string& text, const std::string& line)
+{
+    std::size_t count = 0;
+    for (auto at = text.find(line); at != std::string::npos; at = text.find(line, at + line.size()))
+        ++count;
+    return count;
+}
+
+class UnpluggedBoard : public ProgramAndBoard {
+protected:
+    // The name the kernel gives the next CDC-ACM device when the program
+    // still held the old one.
+    static constexpr const char* kNextName = "/dev/ttyACM1";
+    // How long a board with other ids stays plugged in while the program must
+    // leave it alone: many times its settling time and retry time.
+    static constexpr auto kNotTaken = seconds(5);
+
+    // The USB product id of the device behind the program side, from sysfs.
+    std::string UsbProduct() const
+    {
+        std::ifstream id("/sys/class/tty/" + fs::path(pair.program).filename().string() + "/device/../idProduct");
+        std::string product;
+        id >> product;
+        return product;
+    }
+    bool Present() const { return fs::exists(pair.program) || fs::exists(kNextName); }
+    // The board comes back; whether under its old name (then given to
+    // dialout, as udev would).
+    bool ComesBackUnderItsName()
+    {
+        if (!WaitUntil([&] { return Present(); }, kBoardDeadline))
+            return false;
+        return fs::exists(pair.program) && !fs::exists(kNextName) && GiveToDialout(pair.program, kAtOnce);
+    }
 };
 
 } // namespace
@@ -272,4 +335,79 @@ TEST_P(StalledBoard, CloseAndQuitNeverWaitForTheKernel)
 }
 
 INSTANTIATE_TEST_SUITE_P(Pairs, StalledBoard, testing::ValuesIn(kScenarios),
+                         [](const testing::TestParamInfo<Scenario>& info) { return std::string(info.param.pair); });
+
+TEST_P(UnpluggedBoard, LetGoAtOnceAndTakenBackByItself)
+{
+    GadgetCable cable(kAcmGadget, pair.program);
+    ASSERT_TRUE(cable.Plugged()) << "the CDC-ACM gadget is not bound to a UDC";
+    const std::string unplugged = "The board was unplugged from " + pair.program;
+    const std::string back = "The board is back on " + pair.program;
+    board->Open();
+    Program program(user, pair.program, GetParam().baud);
+    ASSERT_GT(program.Pid(), 0);
+    window = x11.WaitForWindow(program.Pid(), kTitle, kStartDeadline);
+    ASSERT_NE(window, 0u) << "the dialog did not appear\n" << program.Log();
+    Press(kButtonFromRight, kOpenButtonY);
+    ASSERT_TRUE(DetectRequestArrives()) << "no detect request reached the board\n" << program.Log();
+    ASSERT_TRUE(Connects()) << "\"Connected\" did not show\n" << program.Log();
+
+    // Unplugged: the program lets go of the port at once.
+    ASSERT_TRUE(cable.Unplug());
+    const auto pulled = Clock::now();
+    const bool told = WaitUntil([&] { return Occurrences(program.Log(), unplugged) == 1; }, kAtOnce);
+    EXPECT_TRUE(told) << "no \"" << unplugged << "\"\n" << program.Log();
+    const bool letGo = WaitUntil([&] { return !Holds(program.Pid(), pair.program); }, kAtOnce);
+    Report(letGo ? "port let go after the unplug" : "port still held 10 s after the unplug", pulled);
+    ASSERT_TRUE(letGo) << program.Log();
+    EXPECT_TRUE(WaitForStatus(kDisconnected, kAtOnce)) << "\"Disconnected\" did not show after the unplug";
+    board->Close(); // the unplug hung its tty up
+
+    // Plugged in again: the old name, taken back by the program itself, and
+    // the board is detected again.
+    board->Open();
+    ASSERT_TRUE(cable.PlugIn());
+    const auto plugged = Clock::now();
+    ASSERT_TRUE(ComesBackUnderItsName()) << "the board did not come back as " << pair.program;
+    Report("device back", plugged);
+    const bool tookBack = WaitUntil([&] { return Occurrences(program.Log(), back) == 1; }, kBoardDeadline);
+    Report(tookBack ? "port open again after the plug" : "port NOT open again 60 s after the plug", plugged);
+    ASSERT_TRUE(tookBack) << "no \"" << back << "\"\n" << program.Log();
+    ASSERT_TRUE(DetectRequestArrives()) << "no detect request after the board came back\n" << program.Log();
+    ASSERT_TRUE(Connects()) << "\"Connected\" did not show after the board came back\n" << program.Log();
+
+    // Another board on the same name (other USB ids) is left alone; the board
+    // itself is still taken back after it.
+    ASSERT_TRUE(cable.Unplug());
+    ASSERT_TRUE(WaitUntil([&] { return !Holds(program.Pid(), pair.program); }, kAtOnce)) << program.Log();
+    board->Close();
+    ASSERT_TRUE(cable.SetProduct("0x0044"));
+    board->Open();
+    ASSERT_TRUE(cable.PlugIn());
+    ASSERT_TRUE(ComesBackUnderItsName()) << "the other board did not come as " << pair.program;
+    ASSERT_EQ(UsbProduct(), "0044") << "the board came back with its own ids";
+    const std::string seen = board->ReadUntil(
+        [](const std::string& read) { return read.find("{DET}") != std::string::npos; }, kNotTaken);
+    EXPECT_EQ(seen.find("{DET}"), std::string::npos) << "the program talked to another board\n" << program.Log();
+    EXPECT_EQ(Occurrences(program.Log(), back), 1u) << program.Log();
+    EXPECT_FALSE(Holds(program.Pid(), pair.program)) << program.Log();
+    ASSERT_TRUE(cable.Unplug());
+    ASSERT_TRUE(WaitUntil([&] { return !Present(); }, kAtOnce));
+    board->Close();
+    ASSERT_TRUE(cable.SetProduct(cable.Product()));
+    board->Open();
+    ASSERT_TRUE(cable.PlugIn());
+    ASSERT_TRUE(ComesBackUnderItsName()) << "the board did not come back as " << pair.program;
+    ASSERT_TRUE(WaitUntil([&] { return Occurrences(program.Log(), back) == 2; }, kBoardDeadline)) << program.Log();
+    ASSERT_TRUE(DetectRequestArrives()) << "no detect request after the board came back\n" << program.Log();
+
+    Press(kButtonFromRight, kQuitButtonY);
+    const int status = WaitForExit(program.Pid(), kAtOnce);
+    EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << program.Log();
+    if (status != -1)
+        program.Ended();
+}
+
+// Unplugging is played on the CDC-ACM pair, whose board is a gadget.
+INSTANTIATE_TEST_SUITE_P(Pairs, UnpluggedBoard, testing::Values(Scenario{"acm", 115200}),
                          [](const testing::TestParamInfo<Scenario>& info) { return std::string(info.param.pair); });
