@@ -18,6 +18,7 @@
 #include <fstream>
 #include <grp.h>
 #include <iostream>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -87,7 +88,8 @@ bool PortFreeForOthers(const User& user, const std::string& port, milliseconds t
 // logging to a file; killed if a test leaves it running.
 class Program {
 public:
-    Program(const User& user, const std::string& port, int baud)
+    // With a session `bus`, the program's accessibility bridge is on it.
+    Program(const User& user, const std::string& port, int baud, const std::string& bus = {})
     {
         char made[] = "/tmp/kernel-program-XXXXXX";
         if (!mkdtemp(made))
@@ -105,7 +107,8 @@ public:
         std::vector<std::string> variables = {"HOME=" + folder, "XDG_CONFIG_HOME=" + folder,
                                               "XDG_RUNTIME_DIR=" + folder + "/run",
                                               "XAUTHORITY=" + folder + "/Xauthority", "CONFIG_HELPER_LOG=stderr",
-                                              "NO_AT_BRIDGE=1", "GSETTINGS_BACKEND=memory"};
+                                              "GSETTINGS_BACKEND=memory"};
+        variables.push_back(bus.empty() ? "NO_AT_BRIDGE=1" : "DBUS_SESSION_BUS_ADDRESS=" + bus);
         for (const char* inherited : {"DISPLAY", "GDK_BACKEND", "LANG", "PATH"})
             if (const char* value = std::getenv(inherited))
                 variables.push_back(std::string(inherited) + "=" + value);
@@ -223,6 +226,127 @@ protected:
         Report("\"Comm.Error\" after the stall", start);
         return shown;
     }
+};
+
+// A D-Bus session bus of the user's own, for the accessibility bridge. The
+// services it starts (the accessibility bus and registry) need the display.
+class SessionBus {
+public:
+    explicit SessionBus(const User& user)
+    {
+        char made[] = "/tmp/kernel-bus-XXXXXX";
+        if (!mkdtemp(made))
+            return;
+        folder = made;
+        const std::string xauthority = folder + "/Xauthority";
+        std::error_code error;
+        fs::copy_file(std::getenv("XAUTHORITY"), xauthority, error);
+        if (error || chown(xauthority.c_str(), user.uid, user.gid) != 0 ||
+            chown(folder.c_str(), user.uid, user.gid) != 0)
+            return;
+        const std::string listen = "--address=unix:path=" + folder + "/bus";
+        std::string display = std::string("DISPLAY=") + std::getenv("DISPLAY"), xauth = "XAUTHORITY=" + xauthority;
+        const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        pid = fork();
+        if (pid == 0) {
+            dup2(quiet, STDOUT_FILENO);
+            dup2(quiet, STDERR_FILENO);
+            BecomeUser(user);
+            char* envp[] = {display.data(), xauth.data(), const_cast<char*>("HOME=/nonexistent"),
+                            const_cast<char*>("PATH=/usr/bin:/bin"), nullptr};
+            char* argv[] = {const_cast<char*>("dbus-daemon"), const_cast<char*>("--session"),
+                            const_cast<char*>("--nofork"), const_cast<char*>(listen.c_str()), nullptr};
+            execve("/usr/bin/dbus-daemon", argv, envp);
+            _exit(127);
+        }
+        close(quiet);
+        if (pid > 0 && WaitUntil([&] { return fs::exists(folder + "/bus"); }, kAtOnce))
+            address = "unix:path=" + folder + "/bus";
+    }
+    ~SessionBus()
+    {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+        if (!folder.empty())
+            fs::remove_all(folder);
+    }
+    SessionBus(const SessionBus&) = delete;
+    SessionBus& operator=(const SessionBus&) = delete;
+
+    // Empty when the bus did not start.
+    const std::string& Address() const { return address; }
+
+private:
+    std::string folder, address;
+    pid_t pid = 0;
+};
+
+// The program's port box as a screen reader reads it (port_box.py, run as
+// the user on the program's session bus).
+class PortBoxReader {
+public:
+    PortBoxReader(const User& user, const std::string& bus, pid_t program)
+    {
+        int questions[2], answers[2];
+        if (pipe2(questions, O_CLOEXEC) != 0)
+            return;
+        if (pipe2(answers, O_CLOEXEC) != 0) {
+            close(questions[0]);
+            close(questions[1]);
+            return;
+        }
+        pid = fork();
+        if (pid == 0) {
+            dup2(questions[0], STDIN_FILENO);
+            dup2(answers[1], STDOUT_FILENO);
+            BecomeUser(user);
+            std::string busVariable = "DBUS_SESSION_BUS_ADDRESS=" + bus, pidArgument = std::to_string(program);
+            char* envp[] = {busVariable.data(), const_cast<char*>("HOME=/nonexistent"), nullptr};
+            char* argv[] = {const_cast<char*>(kPython), const_cast<char*>(PORT_BOX_READER), pidArgument.data(),
+                            nullptr};
+            execve(kPython, argv, envp);
+            _exit(127);
+        }
+        close(questions[0]);
+        close(answers[1]);
+        ask = questions[1];
+        hear = answers[0];
+    }
+    ~PortBoxReader()
+    {
+        if (ask >= 0)
+            close(ask); // the reader ends at the end of its questions
+        if (hear >= 0)
+            close(hear);
+        if (pid > 0 && WaitForExit(pid, kAtOnce) == -1) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    PortBoxReader(const PortBoxReader&) = delete;
+    PortBoxReader& operator=(const PortBoxReader&) = delete;
+
+    // Whether the box's list comes to hold `name` (or, `listed` false, to
+    // lack it) within the reader's deadline of 60 s.
+    bool ComesTo(bool listed, const std::string& name) const
+    {
+        const std::string question = (listed ? "has " : "lacks ") + name + "\n";
+        if (ask < 0 || write(ask, question.data(), question.size()) != static_cast<ssize_t>(question.size()))
+            return false;
+        std::string answer;
+        char c = 0;
+        pollfd in{hear, POLLIN, 0};
+        while (poll(&in, 1, 90000) == 1 && read(hear, &c, 1) == 1 && c != '\n')
+            answer += c;
+        return answer == "yes";
+    }
+
+private:
+    static constexpr const char* kPython = "/usr/bin/python3"; // Debian's, with the AT-SPI bindings
+    pid_t pid = 0;
+    int ask = -1, hear = -1;
 };
 
 // Whether the process has the device open (a node removed since it was
@@ -343,11 +467,33 @@ TEST_P(UnpluggedBoard, LetGoAtOnceAndTakenBackByItself)
     ASSERT_TRUE(cable.Plugged()) << "the CDC-ACM gadget is not bound to a UDC";
     const std::string unplugged = "The board was unplugged from " + pair.program;
     const std::string back = "The board is back on " + pair.program;
-    board->Open();
-    Program program(user, pair.program, GetParam().baud);
+    const std::string name = fs::path(pair.program).filename();
+    SessionBus bus(user);
+    ASSERT_FALSE(bus.Address().empty()) << "no session bus";
+    Program program(user, pair.program, GetParam().baud, bus.Address());
     ASSERT_GT(program.Pid(), 0);
     window = x11.WaitForWindow(program.Pid(), kTitle, kStartDeadline);
     ASSERT_NE(window, 0u) << "the dialog did not appear\n" << program.Log();
+
+    // With no port open, the port list follows the board going and coming.
+    {
+        PortBoxReader box(user, bus.Address(), program.Pid());
+        const auto asked = Clock::now();
+        ASSERT_TRUE(box.ComesTo(true, name)) << "the port box does not list " << name;
+        Report("port box read over AT-SPI", asked);
+        ASSERT_TRUE(cable.Unplug());
+        const auto pulled = Clock::now();
+        EXPECT_TRUE(box.ComesTo(false, name)) << name << " still listed after the unplug";
+        Report("port list without the board", pulled);
+        ASSERT_TRUE(cable.PlugIn());
+        const auto plugged = Clock::now();
+        EXPECT_TRUE(box.ComesTo(true, name)) << name << " not listed again after the plug";
+        Report("port list with the board again", plugged);
+        ASSERT_TRUE(GiveToDialout(pair.program, kBoardDeadline));
+    }
+
+    // Open: detection runs.
+    board->Open();
     Press(kButtonFromRight, kOpenButtonY);
     ASSERT_TRUE(DetectRequestArrives()) << "no detect request reached the board\n" << program.Log();
     ASSERT_TRUE(Connects()) << "\"Connected\" did not show\n" << program.Log();
