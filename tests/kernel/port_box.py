@@ -9,6 +9,7 @@ import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 DEADLINE_SECONDS = 60
 BOX_NAME = "Serial port"
@@ -36,8 +37,12 @@ def box_of(pid):
 
 
 def items(box):
-    """The names in the box's list: its popup menu's items."""
-    return [item.name for menu in children(box) if menu.getRole() == pyatspi.ROLE_MENU for item in children(menu)]
+    """The names in the box's list: its popup menu's items; None while the
+    list is being replaced (an item read went away)."""
+    try:
+        return [item.name for menu in children(box) if menu.getRole() == pyatspi.ROLE_MENU for item in children(menu)]
+    except GLib.GError:
+        return None
 
 
 class Reader:
@@ -50,7 +55,8 @@ class Reader:
         while time.monotonic() < deadline:
             if self.box is None:
                 self.box = box_of(self.pid)
-            if self.box is not None and (name in items(self.box)) == listed:
+            names = items(self.box) if self.box is not None else None
+            if names is not None and (name in names) == listed:
                 return True
             time.sleep(0.05)  # a poll interval, not a wait for something to happen
         return False

@@ -472,12 +472,12 @@ TEST_P(UnpluggedBoard, LetGoAtOnceAndTakenBackByItself)
     ASSERT_FALSE(bus.Address().empty()) << "no session bus";
     Program program(user, pair.program, GetParam().baud, bus.Address());
     ASSERT_GT(program.Pid(), 0);
+    PortBoxReader box(user, bus.Address(), program.Pid()); // starts while the program does
     window = x11.WaitForWindow(program.Pid(), kTitle, kStartDeadline);
     ASSERT_NE(window, 0u) << "the dialog did not appear\n" << program.Log();
 
     // With no port open, the port list follows the board going and coming.
     {
-        PortBoxReader box(user, bus.Address(), program.Pid());
         const auto asked = Clock::now();
         ASSERT_TRUE(box.ComesTo(true, name)) << "the port box does not list " << name;
         Report("port box read over AT-SPI", asked);
