@@ -2,9 +2,9 @@
 // behind real drivers: the board gets detect requests, "Comm.Error" shows
 // once it takes nothing more, Close leaves the window answering and the port
 // free for another program while the kernel would still wait to send, the
-// port opens again, and Quit ends the program. A board unplugged and
-// plugged in again: the program lets go of its port at once, so the board
-// gets its old name back, and takes the board back by itself.
+// port opens again, and Quit (or the close box) ends the program. A board
+// unplugged and plugged in again: the program lets go of its port at once,
+// so the board gets its old name back, and takes the board back by itself.
 
 #include "rig.h"
 #include "x11_window.h"
@@ -98,11 +98,12 @@ public:
         std::ofstream(folder + "/KorvaneConfigHelperExtIO.conf") << "SerialPort=" << port << "\nBaudRate=" << baud << "\n";
         std::filesystem::create_directory(folder + "/run");
         std::filesystem::copy_file(std::getenv("XAUTHORITY"), folder + "/Xauthority");
-        bool owned = chown(folder.c_str(), user.uid, user.gid) == 0;
+        // The folder and all in it are the user's; without them the program does not start.
+        bool given = chown(folder.c_str(), user.uid, user.gid) == 0;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
-            owned = chown(entry.path().c_str(), user.uid, user.gid) == 0 && owned;
-        if (!owned || chmod((folder + "/run").c_str(), 0700) != 0)
-            return; // no pid: the test stops there
+            given &= chown(entry.path().c_str(), user.uid, user.gid) == 0;
+        if (!given || chmod((folder + "/run").c_str(), 0700) != 0)
+            return;
 
         std::vector<std::string> variables = {"HOME=" + folder, "XDG_CONFIG_HOME=" + folder,
                                               "XDG_RUNTIME_DIR=" + folder + "/run",
@@ -155,14 +156,24 @@ private:
     pid_t pid = 0;
 };
 
+// How the user ends the program.
+enum class Ending { QuitButton, CloseBox };
 struct Scenario {
     const char* pair;
     int baud;
+    Ending ending;
+    const char* name;
 };
+void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.name << " at " << scenario.baud; }
 // The pairs whose board can stall. The generic usb-serial driver keeps its
-// line at 9600 whatever is asked, so that port is opened at 9600.
-void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.pair << " at " << scenario.baud; }
-constexpr Scenario kScenarios[] = {{"acm", 115200}, {"usbgen", 9600}, {"uart", 115200}};
+// line at 9600 whatever is asked, so that port is opened at 9600. Once more
+// on acm, ended with the close box as a window manager sends it.
+constexpr Scenario kScenarios[] = {
+    {"acm", 115200, Ending::QuitButton, "acm"},
+    {"usbgen", 9600, Ending::QuitButton, "usbgen"},
+    {"uart", 115200, Ending::QuitButton, "uart"},
+    {"acm", 115200, Ending::CloseBox, "acm_close_box"},
+};
 
 // The program, its dialog and a board on one pair.
 class ProgramAndBoard : public testing::TestWithParam<Scenario> {
@@ -406,7 +417,7 @@ TEST_P(StalledBoard, CloseAndQuitNeverWaitForTheKernel)
 {
     board->Open();
     Program program(user, pair.program, GetParam().baud);
-    ASSERT_GT(program.Pid(), 0);
+    ASSERT_GT(program.Pid(), 0) << "the program's folder could not be made the user's, or fork failed";
     const auto started = Clock::now();
     window = x11.WaitForWindow(program.Pid(), kTitle, kStartDeadline);
     ASSERT_NE(window, 0u) << "the dialog did not appear\n" << program.Log();
@@ -443,14 +454,19 @@ TEST_P(StalledBoard, CloseAndQuitNeverWaitForTheKernel)
 
     // Quit while the driver holds what a stalled board never took.
     ASSERT_TRUE(StallShowsCommError()) << program.Log();
-    Press(kButtonFromRight, kQuitButtonY);
+    const bool closeBox = GetParam().ending == Ending::CloseBox;
+    if (closeBox)
+        x11.RequestClose(window);
+    else
+        Press(kButtonFromRight, kQuitButtonY);
+    const std::string how = closeBox ? "the close box" : "Quit";
     const auto quit = Clock::now();
     int status = WaitForExit(program.Pid(), kAtOnce);
-    Report(status != -1 ? "process ended after Quit" : "process still running 10 s after Quit", quit);
-    EXPECT_NE(status, -1) << "the program did not end within 10 s of Quit\n" << program.Log();
+    Report(status != -1 ? "process ended after " + how : "process still running 10 s after " + how, quit);
+    EXPECT_NE(status, -1) << "the program did not end within 10 s of " << how << "\n" << program.Log();
     if (status == -1) {
         status = WaitForExit(program.Pid(), seconds(60));
-        Report("process ended after Quit", quit);
+        Report("process ended after " + how, quit);
     }
     if (status != -1) {
         program.Ended();
@@ -459,7 +475,7 @@ TEST_P(StalledBoard, CloseAndQuitNeverWaitForTheKernel)
 }
 
 INSTANTIATE_TEST_SUITE_P(Pairs, StalledBoard, testing::ValuesIn(kScenarios),
-                         [](const testing::TestParamInfo<Scenario>& info) { return std::string(info.param.pair); });
+                         [](const testing::TestParamInfo<Scenario>& info) { return std::string(info.param.name); });
 
 TEST_P(UnpluggedBoard, LetGoAtOnceAndTakenBackByItself)
 {
@@ -555,5 +571,5 @@ TEST_P(UnpluggedBoard, LetGoAtOnceAndTakenBackByItself)
 }
 
 // Unplugging is played on the CDC-ACM pair, whose board is a gadget.
-INSTANTIATE_TEST_SUITE_P(Pairs, UnpluggedBoard, testing::Values(Scenario{"acm", 115200}),
-                         [](const testing::TestParamInfo<Scenario>& info) { return std::string(info.param.pair); });
+INSTANTIATE_TEST_SUITE_P(Pairs, UnpluggedBoard, testing::Values(Scenario{"acm", 115200, Ending::QuitButton, "acm"}),
+                         [](const testing::TestParamInfo<Scenario>& info) { return std::string(info.param.name); });
