@@ -3,8 +3,9 @@
 // once it takes nothing more, Close leaves the window answering and the port
 // free for another program while the kernel would still wait to send, the
 // port opens again, and Quit (or the close box) ends the program. A board
-// unplugged and plugged in again: the program lets go of its port at once,
-// so the board gets its old name back, and takes the board back by itself.
+// unplugged and plugged in again: the port list follows it; an open port is
+// let go at once, so the board gets its old name back, and the program takes
+// the board back by itself, but not another board on that name.
 
 #include "rig.h"
 #include "x11_window.h"
