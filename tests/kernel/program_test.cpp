@@ -2,7 +2,10 @@
 // behind real drivers: the board gets detect requests, "Comm.Error" shows
 // once it takes nothing more, Close leaves the window answering and the port
 // free for another program while the kernel would still wait to send, the
-// port opens again, and Quit (or the close box) ends the program.
+// port opens again, and Quit (or the close box) ends the program. A board
+// unplugged and plugged in again: the port list follows it; an open port is
+// let go at once, so the board gets its old name back, and the program takes
+// the board back by itself, but not another board on that name.
 
 #include "rig.h"
 #include "x11_window.h"
@@ -14,8 +17,11 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <grp.h>
 #include <iostream>
+#include <poll.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -49,6 +55,8 @@ struct Colour {
 // The status label's colours (link/link_state.h).
 constexpr Colour kConnected{0, 176, 0}, kDisconnected{128, 128, 0}, kCommError{255, 0, 0};
 
+namespace fs = std::filesystem;
+
 double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 // Waits up to `timeout` for the child to end; its wait status, or -1.
@@ -81,7 +89,8 @@ bool PortFreeForOthers(const User& user, const std::string& port, milliseconds t
 // logging to a file; killed if a test leaves it running.
 class Program {
 public:
-    Program(const User& user, const std::string& port, int baud)
+    // With a session `bus`, the program's accessibility bridge is on it.
+    Program(const User& user, const std::string& port, int baud, const std::string& bus = {})
     {
         char made[] = "/tmp/kernel-program-XXXXXX";
         if (!mkdtemp(made))
@@ -100,7 +109,8 @@ public:
         std::vector<std::string> variables = {"HOME=" + folder, "XDG_CONFIG_HOME=" + folder,
                                               "XDG_RUNTIME_DIR=" + folder + "/run",
                                               "XAUTHORITY=" + folder + "/Xauthority", "CONFIG_HELPER_LOG=stderr",
-                                              "NO_AT_BRIDGE=1", "GSETTINGS_BACKEND=memory"};
+                                              "GSETTINGS_BACKEND=memory"};
+        variables.push_back(bus.empty() ? "NO_AT_BRIDGE=1" : "DBUS_SESSION_BUS_ADDRESS=" + bus);
         for (const char* inherited : {"DISPLAY", "GDK_BACKEND", "LANG", "PATH"})
             if (const char* value = std::getenv(inherited))
                 variables.push_back(std::string(inherited) + "=" + value);
@@ -166,7 +176,8 @@ constexpr Scenario kScenarios[] = {
     {"acm", 115200, Ending::CloseBox, "acm_close_box"},
 };
 
-class StalledBoard : public testing::TestWithParam<Scenario> {
+// The program, its dialog and a board on one pair.
+class ProgramAndBoard : public testing::TestWithParam<Scenario> {
 protected:
     void SetUp() override
     {
@@ -204,15 +215,6 @@ protected:
             },
             kBoardDeadline);
     }
-    // The board stops taking bytes; whether "Comm.Error" shows.
-    bool StallShowsCommError()
-    {
-        board->Close();
-        const auto start = Clock::now();
-        const bool shown = WaitForStatus(kCommError, seconds(120));
-        Report("\"Comm.Error\" after the stall", start);
-        return shown;
-    }
     void Report(const std::string& what, Clock::time_point since)
     {
         std::cout << "[ figures  ] " << pair.name << ": " << what << ": " << SecondsSince(since) << " s" << std::endl;
@@ -223,6 +225,191 @@ protected:
     X11Session x11;
     unsigned long window = 0;
     std::unique_ptr<RigBoard> board;
+};
+
+class StalledBoard : public ProgramAndBoard {
+protected:
+    // The board stops taking bytes; whether "Comm.Error" shows.
+    bool StallShowsCommError()
+    {
+        board->Close();
+        const auto start = Clock::now();
+        const bool shown = WaitForStatus(kCommError, seconds(120));
+        Report("\"Comm.Error\" after the stall", start);
+        return shown;
+    }
+};
+
+// A D-Bus session bus of the user's own, for the accessibility bridge. The
+// services it starts (the accessibility bus and registry) need the display.
+class SessionBus {
+public:
+    explicit SessionBus(const User& user)
+    {
+        char made[] = "/tmp/kernel-bus-XXXXXX";
+        if (!mkdtemp(made))
+            return;
+        folder = made;
+        const std::string xauthority = folder + "/Xauthority";
+        std::error_code error;
+        fs::copy_file(std::getenv("XAUTHORITY"), xauthority, error);
+        if (error || chown(xauthority.c_str(), user.uid, user.gid) != 0 ||
+            chown(folder.c_str(), user.uid, user.gid) != 0)
+            return;
+        const std::string listen = "--address=unix:path=" + folder + "/bus";
+        std::string display = std::string("DISPLAY=") + std::getenv("DISPLAY"), xauth = "XAUTHORITY=" + xauthority;
+        const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        pid = fork();
+        if (pid == 0) {
+            dup2(quiet, STDOUT_FILENO);
+            dup2(quiet, STDERR_FILENO);
+            BecomeUser(user);
+            char* envp[] = {display.data(), xauth.data(), const_cast<char*>("HOME=/nonexistent"),
+                            const_cast<char*>("PATH=/usr/bin:/bin"), nullptr};
+            char* argv[] = {const_cast<char*>("dbus-daemon"), const_cast<char*>("--session"),
+                            const_cast<char*>("--nofork"), const_cast<char*>(listen.c_str()), nullptr};
+            execve("/usr/bin/dbus-daemon", argv, envp);
+            _exit(127);
+        }
+        close(quiet);
+        if (pid > 0 && WaitUntil([&] { return fs::exists(folder + "/bus"); }, kAtOnce))
+            address = "unix:path=" + folder + "/bus";
+    }
+    ~SessionBus()
+    {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+        if (!folder.empty())
+            fs::remove_all(folder);
+    }
+    SessionBus(const SessionBus&) = delete;
+    SessionBus& operator=(const SessionBus&) = delete;
+
+    // Empty when the bus did not start.
+    const std::string& Address() const { return address; }
+
+private:
+    std::string folder, address;
+    pid_t pid = 0;
+};
+
+// The program's port box as a screen reader reads it (port_box.py, run as
+// the user on the program's session bus).
+class PortBoxReader {
+public:
+    PortBoxReader(const User& user, const std::string& bus, pid_t program)
+    {
+        int questions[2], answers[2];
+        if (pipe2(questions, O_CLOEXEC) != 0)
+            return;
+        if (pipe2(answers, O_CLOEXEC) != 0) {
+            close(questions[0]);
+            close(questions[1]);
+            return;
+        }
+        pid = fork();
+        if (pid == 0) {
+            dup2(questions[0], STDIN_FILENO);
+            dup2(answers[1], STDOUT_FILENO);
+            BecomeUser(user);
+            std::string busVariable = "DBUS_SESSION_BUS_ADDRESS=" + bus, pidArgument = std::to_string(program);
+            char* envp[] = {busVariable.data(), const_cast<char*>("HOME=/nonexistent"), nullptr};
+            char* argv[] = {const_cast<char*>(kPython), const_cast<char*>(PORT_BOX_READER), pidArgument.data(),
+                            nullptr};
+            execve(kPython, argv, envp);
+            _exit(127);
+        }
+        close(questions[0]);
+        close(answers[1]);
+        ask = questions[1];
+        hear = answers[0];
+    }
+    ~PortBoxReader()
+    {
+        if (ask >= 0)
+            close(ask); // the reader ends at the end of its questions
+        if (hear >= 0)
+            close(hear);
+        if (pid > 0 && WaitForExit(pid, kAtOnce) == -1) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    PortBoxReader(const PortBoxReader&) = delete;
+    PortBoxReader& operator=(const PortBoxReader&) = delete;
+
+    // Whether the box's list comes to hold `name` (or, `listed` false, to
+    // lack it) within the reader's deadline of 60 s.
+    bool ComesTo(bool listed, const std::string& name) const
+    {
+        const std::string question = (listed ? "has " : "lacks ") + name + "\n";
+        if (ask < 0 || write(ask, question.data(), question.size()) != static_cast<ssize_t>(question.size()))
+            return false;
+        std::string answer;
+        char c = 0;
+        pollfd in{hear, POLLIN, 0};
+        while (poll(&in, 1, 90000) == 1 && read(hear, &c, 1) == 1 && c != '\n')
+            answer += c;
+        return answer == "yes";
+    }
+
+private:
+    static constexpr const char* kPython = "/usr/bin/python3"; // Debian's, with the AT-SPI bindings
+    pid_t pid = 0;
+    int ask = -1, hear = -1;
+};
+
+// Whether the process has the device open (a node removed since it was
+// opened reads "(deleted)").
+bool Holds(pid_t pid, const std::string& device)
+{
+    std::error_code error;
+    for (auto it = fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error);
+         !error && it != fs::directory_iterator(); it.increment(error)) {
+        std::error_code unreadable;
+        const std::string target = fs::read_symlink(it->path(), unreadable).string();
+        if (target == device || target == device + " (deleted)")
+            return true;
+    }
+    return false;
+}
+
+std::size_t Occurrences(const std::string& text, const std::string& line)
+{
+    std::size_t count = 0;
+    for (auto at = text.find(line); at != std::string::npos; at = text.find(line, at + line.size()))
+        ++count;
+    return count;
+}
+
+class UnpluggedBoard : public ProgramAndBoard {
+protected:
+    // The name the kernel gives the next CDC-ACM device when the program
+    // still held the old one.
+    static constexpr const char* kNextName = "/dev/ttyACM1";
+    // How long a board with other ids stays plugged in while the program must
+    // leave it alone: many times its settling time and retry time.
+    static constexpr auto kNotTaken = seconds(5);
+
+    // The USB product id of the device behind the program side, from sysfs.
+    std::string UsbProduct() const
+    {
+        std::ifstream id("/sys/class/tty/" + fs::path(pair.program).filename().string() + "/device/../idProduct");
+        std::string product;
+        id >> product;
+        return product;
+    }
+    bool Present() const { return fs::exists(pair.program) || fs::exists(kNextName); }
+    // The board comes back; whether under its old name (then given to
+    // dialout, as udev would).
+    bool ComesBackUnderItsName()
+    {
+        if (!WaitUntil([&] { return Present(); }, kBoardDeadline))
+            return false;
+        return fs::exists(pair.program) && !fs::exists(kNextName) && GiveToDialout(pair.program, kAtOnce);
+    }
 };
 
 } // namespace
@@ -289,4 +476,101 @@ TEST_P(StalledBoard, CloseAndQuitNeverWaitForTheKernel)
 }
 
 INSTANTIATE_TEST_SUITE_P(Pairs, StalledBoard, testing::ValuesIn(kScenarios),
+                         [](const testing::TestParamInfo<Scenario>& info) { return std::string(info.param.name); });
+
+TEST_P(UnpluggedBoard, LetGoAtOnceAndTakenBackByItself)
+{
+    GadgetCable cable(kAcmGadget, pair.program);
+    ASSERT_TRUE(cable.Plugged()) << "the CDC-ACM gadget is not bound to a UDC";
+    const std::string unplugged = "The board was unplugged from " + pair.program;
+    const std::string back = "The board is back on " + pair.program;
+    const std::string name = fs::path(pair.program).filename();
+    SessionBus bus(user);
+    ASSERT_FALSE(bus.Address().empty()) << "no session bus";
+    Program program(user, pair.program, GetParam().baud, bus.Address());
+    ASSERT_GT(program.Pid(), 0);
+    PortBoxReader box(user, bus.Address(), program.Pid()); // starts while the program does
+    window = x11.WaitForWindow(program.Pid(), kTitle, kStartDeadline);
+    ASSERT_NE(window, 0u) << "the dialog did not appear\n" << program.Log();
+
+    // With no port open, the port list follows the board going and coming.
+    {
+        const auto asked = Clock::now();
+        ASSERT_TRUE(box.ComesTo(true, name)) << "the port box does not list " << name;
+        Report("port box read over AT-SPI", asked);
+        ASSERT_TRUE(cable.Unplug());
+        const auto pulled = Clock::now();
+        EXPECT_TRUE(box.ComesTo(false, name)) << name << " still listed after the unplug";
+        Report("port list without the board", pulled);
+        ASSERT_TRUE(cable.PlugIn());
+        const auto plugged = Clock::now();
+        EXPECT_TRUE(box.ComesTo(true, name)) << name << " not listed again after the plug";
+        Report("port list with the board again", plugged);
+        ASSERT_TRUE(GiveToDialout(pair.program, kBoardDeadline));
+    }
+
+    // Open: detection runs.
+    board->Open();
+    Press(kButtonFromRight, kOpenButtonY);
+    ASSERT_TRUE(DetectRequestArrives()) << "no detect request reached the board\n" << program.Log();
+    ASSERT_TRUE(Connects()) << "\"Connected\" did not show\n" << program.Log();
+
+    // Unplugged: the program lets go of the port at once.
+    ASSERT_TRUE(cable.Unplug());
+    const auto pulled = Clock::now();
+    const bool told = WaitUntil([&] { return Occurrences(program.Log(), unplugged) == 1; }, kAtOnce);
+    EXPECT_TRUE(told) << "no \"" << unplugged << "\"\n" << program.Log();
+    const bool letGo = WaitUntil([&] { return !Holds(program.Pid(), pair.program); }, kAtOnce);
+    Report(letGo ? "port let go after the unplug" : "port still held 10 s after the unplug", pulled);
+    ASSERT_TRUE(letGo) << program.Log();
+    EXPECT_TRUE(WaitForStatus(kDisconnected, kAtOnce)) << "\"Disconnected\" did not show after the unplug";
+    board->Close(); // the unplug hung its tty up
+
+    // Plugged in again: the old name, taken back by the program itself, and
+    // the board is detected again.
+    board->Open();
+    ASSERT_TRUE(cable.PlugIn());
+    const auto plugged = Clock::now();
+    ASSERT_TRUE(ComesBackUnderItsName()) << "the board did not come back as " << pair.program;
+    Report("device back", plugged);
+    const bool tookBack = WaitUntil([&] { return Occurrences(program.Log(), back) == 1; }, kBoardDeadline);
+    Report(tookBack ? "port open again after the plug" : "port NOT open again 60 s after the plug", plugged);
+    ASSERT_TRUE(tookBack) << "no \"" << back << "\"\n" << program.Log();
+    ASSERT_TRUE(DetectRequestArrives()) << "no detect request after the board came back\n" << program.Log();
+    ASSERT_TRUE(Connects()) << "\"Connected\" did not show after the board came back\n" << program.Log();
+
+    // Another board on the same name (other USB ids) is left alone; the board
+    // itself is still taken back after it.
+    ASSERT_TRUE(cable.Unplug());
+    ASSERT_TRUE(WaitUntil([&] { return !Holds(program.Pid(), pair.program); }, kAtOnce)) << program.Log();
+    board->Close();
+    ASSERT_TRUE(cable.SetProduct("0x0044"));
+    board->Open();
+    ASSERT_TRUE(cable.PlugIn());
+    ASSERT_TRUE(ComesBackUnderItsName()) << "the other board did not come as " << pair.program;
+    ASSERT_EQ(UsbProduct(), "0044") << "the board came back with its own ids";
+    const std::string seen = board->ReadUntil(
+        [](const std::string& read) { return read.find("{DET}") != std::string::npos; }, kNotTaken);
+    EXPECT_EQ(seen.find("{DET}"), std::string::npos) << "the program talked to another board\n" << program.Log();
+    EXPECT_EQ(Occurrences(program.Log(), back), 1u) << program.Log();
+    EXPECT_FALSE(Holds(program.Pid(), pair.program)) << program.Log();
+    ASSERT_TRUE(cable.Unplug());
+    ASSERT_TRUE(WaitUntil([&] { return !Present(); }, kAtOnce));
+    board->Close();
+    ASSERT_TRUE(cable.SetProduct(cable.Product()));
+    board->Open();
+    ASSERT_TRUE(cable.PlugIn());
+    ASSERT_TRUE(ComesBackUnderItsName()) << "the board did not come back as " << pair.program;
+    ASSERT_TRUE(WaitUntil([&] { return Occurrences(program.Log(), back) == 2; }, kBoardDeadline)) << program.Log();
+    ASSERT_TRUE(DetectRequestArrives()) << "no detect request after the board came back\n" << program.Log();
+
+    Press(kButtonFromRight, kQuitButtonY);
+    const int status = WaitForExit(program.Pid(), kAtOnce);
+    EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << program.Log();
+    if (status != -1)
+        program.Ended();
+}
+
+// Unplugging is played on the CDC-ACM pair, whose board is a gadget.
+INSTANTIATE_TEST_SUITE_P(Pairs, UnpluggedBoard, testing::Values(Scenario{"acm", 115200, Ending::QuitButton, "acm"}),
                          [](const testing::TestParamInfo<Scenario>& info) { return std::string(info.param.name); });

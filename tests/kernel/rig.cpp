@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -40,6 +41,58 @@ int PacketSize(const RigPair& pair)
     int megabits = 12;
     speed >> megabits;
     return megabits >= 480 ? 512 : 64;
+}
+
+namespace {
+
+std::string FirstLine(const std::string& file)
+{
+    std::ifstream in(file);
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
+} // namespace
+
+bool GiveToDialout(const std::string& node, std::chrono::milliseconds timeout)
+{
+    const group* dialout = getgrnam("dialout");
+    return dialout && WaitUntil([&] { return chown(node.c_str(), 0, dialout->gr_gid) == 0; }, timeout) &&
+           chmod(node.c_str(), 0660) == 0;
+}
+
+GadgetCable::GadgetCable(const std::string& gadget, std::string node)
+    : folder("/sys/kernel/config/usb_gadget/" + gadget), node(std::move(node)), udc(FirstLine(folder + "/UDC")),
+      product(FirstLine(folder + "/idProduct"))
+{
+}
+
+GadgetCable::~GadgetCable()
+{
+    if (!Plugged())
+        return;
+    const bool plugged = !FirstLine(folder + "/UDC").empty();
+    if (plugged && FirstLine(folder + "/idProduct") == product)
+        return;
+    if (plugged)
+        Unplug();
+    SetProduct(product);
+    PlugIn();
+    GiveToDialout(node, std::chrono::seconds(60));
+}
+
+bool GadgetCable::Unplug() const { return Write("UDC", "\n"); }
+bool GadgetCable::PlugIn() const { return Write("UDC", udc + "\n"); }
+bool GadgetCable::SetProduct(const std::string& id) const { return Write("idProduct", id + "\n"); }
+
+bool GadgetCable::Write(const std::string& attribute, const std::string& text) const
+{
+    const int fd = open((folder + "/" + attribute).c_str(), O_WRONLY | O_CLOEXEC);
+    const bool written = fd >= 0 && write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    if (fd >= 0)
+        close(fd);
+    return written;
 }
 
 void RigBoard::Open()

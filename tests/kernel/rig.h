@@ -24,6 +24,38 @@ bool FindPair(const std::string& name, RigPair& pair);
 // A gadget pair's USB packet size: 64 at full speed, 512 at high speed.
 int PacketSize(const RigPair& pair);
 
+// The CDC-ACM pair's board is this configfs gadget (initramfs_init.sh).
+constexpr const char* kAcmGadget = "acm";
+
+// What udev does for a serial device on Debian: the node goes to dialout
+// (devtmpfs alone leaves it to root, and the guest runs no udev). Whether
+// `node` appeared within `timeout` and was given.
+bool GiveToDialout(const std::string& node, std::chrono::milliseconds timeout);
+
+// A gadget's cable: unplugged by unbinding the gadget from its UDC, plugged
+// in again by binding it back. Whatever a test leaves, the board ends
+// plugged in with its own ids, its `node` given to dialout.
+class GadgetCable {
+public:
+    GadgetCable(const std::string& gadget, std::string node);
+    ~GadgetCable();
+    GadgetCable(const GadgetCable&) = delete;
+    GadgetCable& operator=(const GadgetCable&) = delete;
+
+    // Whether the gadget was bound to a UDC when the cable was made.
+    bool Plugged() const { return !udc.empty(); }
+    bool Unplug() const;
+    bool PlugIn() const;
+    // The USB product id the board gives when plugged in next ("0x0043").
+    bool SetProduct(const std::string& id) const;
+    const std::string& Product() const { return product; }
+
+private:
+    bool Write(const std::string& attribute, const std::string& text) const;
+
+    std::string folder, node, udc, product;
+};
+
 // The board's end, raw and non-blocking while open.
 class RigBoard {
 public:
