@@ -107,8 +107,10 @@ protected:
         GtkEditable* entry = GTK_EDITABLE(widget);
         gtk_editable_delete_text(entry, 0, -1);
         int at = 0;
-        for (const char key : text)
-            gtk_editable_insert_text(entry, &key, 1, &at);
+        for (const char key : text) {
+            const char typed[] = {key, '\0'}; // handlers of the entry read up to a NUL
+            gtk_editable_insert_text(entry, typed, 1, &at);
+        }
     }
 
     // Picks `item` from a drop-down's list, as a click on it does.

@@ -385,27 +385,45 @@ TEST_F(HotplugTest, BoardUnpluggedAtAnyMomentIsLetGoAndTakenBack)
     }
 }
 
+// AddressSanitizer holds freed memory back on purpose: the resident size
+// tells nothing about leaks there.
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool kHoldsFreedMemory = true;
+#else
+constexpr bool kHoldsFreedMemory = false;
+#endif
+
 TEST_F(HotplugTest, AHundredUnplugsAndReturnsLeaveNothingBehind)
 {
-    const OutputCapture quiet;
-    plug.Plug();
-    OpenPort(plug.LinkPath());
-    ASSERT_TRUE(RunUntilDetected());
-    const auto cycle = [this] {
-        ASSERT_TRUE(UnplugAndLetGo());
+    struct Counts {
+        int descriptors = 0, threads = 0;
+        long memory = 0;
+    } before, after;
+    const auto count = [] { return Counts{OpenDescriptorCount(), ThreadCount(), ResidentKilobytes()}; };
+    {
+        const OutputCapture quiet; // the log lines; failures are told after it
         plug.Plug();
-        ASSERT_TRUE(RunEventLoopUntil([this] { return Held(); }, kDeadline));
-    };
-    cycle(); // whatever the first cycle sets up for good
-    const int descriptors = OpenDescriptorCount();
-    const int threads = ThreadCount();
-    const long memory = ResidentKilobytes();
-    for (int i = 0; i < 100 && !HasFatalFailure(); ++i)
-        cycle();
-    // Ports end on closing threads of their own, each gone in a moment.
-    EXPECT_TRUE(RunEventLoopUntil([&] { return ThreadCount() <= threads; }, kDeadline)) << ThreadCount();
-    EXPECT_EQ(OpenDescriptorCount(), descriptors);
-    EXPECT_LT(ResidentKilobytes() - memory, 4096); // a leak of 40 KB a cycle would show
+        OpenPort(plug.LinkPath());
+        ASSERT_TRUE(RunUntilDetected());
+        const auto cycle = [this] {
+            ASSERT_TRUE(UnplugAndLetGo());
+            plug.Plug();
+            ASSERT_TRUE(RunEventLoopUntil([this] { return Held(); }, kDeadline));
+        };
+        cycle(); // whatever the first cycle sets up for good
+        before = count();
+        for (int i = 0; i < 100 && !HasFatalFailure(); ++i)
+            cycle();
+        // Ports end on closing threads of their own, each gone in a moment.
+        RunEventLoopUntil([&] { return ThreadCount() <= before.threads; }, kDeadline);
+        after = count();
+    }
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_LE(after.threads, before.threads);
+    EXPECT_EQ(after.descriptors, before.descriptors);
+    if (!kHoldsFreedMemory) {
+        EXPECT_LT(after.memory - before.memory, 4096); // a leak of 40 KB a cycle would show
+    }
     Click(kCloseButton);
 }
 
