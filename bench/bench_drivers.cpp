@@ -85,12 +85,11 @@ Result Measure(const Case& c)
     Control<wxNotebook>(*dialog, kNotebook)->SetSelection(IndexOf(Page::Indication));
 
     Result result;
-    wxTimerEvent tick(DialogInspector::LinkTimer(*dialog));
     for (int i = 0; i < 49; ++i)
-        dialog->GetEventHandler()->ProcessEvent(tick);
+        DialogInspector::Tick(*dialog);
     for (int i = 0; i < kTicks; ++i) {
         const auto before = Clock::now();
-        dialog->GetEventHandler()->ProcessEvent(tick);
+        DialogInspector::Tick(*dialog);
         result.longestTickMs =
             std::max(result.longestTickMs, std::chrono::duration<double, std::milli>(Clock::now() - before).count());
         result.worstWaitMs = std::max(result.worstWaitMs, 1000 * model.WaitingSeconds());

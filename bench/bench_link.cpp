@@ -258,9 +258,8 @@ std::pair<double, bool> TickTimeWhileBoardReads(int bytesPerSecond)
     });
     double longest = 0;
     for (int tick = 0; tick < 49 + 250; ++tick) {
-        wxTimerEvent event(DialogInspector::LinkTimer(*link.dialog));
         const auto before = Clock::now();
-        link.dialog->GetEventHandler()->ProcessEvent(event);
+        DialogInspector::Tick(*link.dialog);
         longest = std::max(longest, Milliseconds(Clock::now() - before));
         RunEventLoop(20ms);
     }

@@ -1,13 +1,10 @@
-// Construction of the dialog: the frame and pages, the timers, the event
-// wiring and the state the user sees when the dialog first appears.
+// Construction of the dialog: the parts in the order the user sees them, the
+// state the user sees when the dialog first appears, and the tear-down.
 
 #include "app/dialog.h"
 
 #include "base/accessible_names.h"
-#include "base/controls.h"
-#include "console/debug_console.h"
-#include "exchange/handover.h"
-#include "link/udp_controls.h"
+#include "console/log.h"
 
 loggerDialog::loggerDialog(wxWindow* parent, wxWindowID id)
 {
@@ -30,31 +27,23 @@ loggerDialog::loggerDialog(wxWindow* parent, wxWindowID id)
     SetBackgroundStyle(wxBG_STYLE_SYSTEM);
     for (wxPanel* page : pages)
         page->SetBackgroundStyle(wxBG_STYLE_SYSTEM);
-
-    linkTimer.SetOwner(this, IdOf(ID_LINKTIMER));
-    linkTimer.Start(20, wxTIMER_CONTINUOUS);
-    resetTimer.SetOwner(this, IdOf(ID_RESETTIMER));
-    resetTimer.Start(999999, wxTIMER_ONE_SHOT);
-    portListTimer.SetOwner(this, IdOf(ID_PORTLISTTIMER));
-
     GetSizer()->Fit(this);
     GetSizer()->SetSizeHints(this);
-    ConnectEvents();
-    FinishInitialisation();
+
+    SetTitle(_("Config helper 0.3.2 - extended IO edition"));
+    deviceBar.Start();
+    exchange.Start();
+    notebook->Refresh(true);
 }
 
 // No thread may touch the dialog once it goes: the receive threads end and
 // the output comes back from the console before any member is destroyed.
 loggerDialog::~loggerDialog()
 {
-    linkTimer.Stop();
-    resetTimer.Stop();
-    StopWatchingDevices();
-    portListTimer.Stop();
-    StopMonitorFrames();
-    serial.Close();
-    udpServer.Stop();
-    CloseDebugConsole();
+    exchange.Stop();
+    deviceBar.Stop();
+    udp.Stop();
+    console.Stop();
 }
 
 namespace {
@@ -91,100 +80,17 @@ bool loggerDialog::SendIdleEvents(wxIdleEvent& event)
     return needMore;
 }
 
-namespace {
-
-// One row of the event wiring: which control, which event, which handler.
-struct Wire {
-    ControlId source;
-    wxEventType type;
-    wxObjectEventFunction handler;
-};
-
-} // namespace
-
-void loggerDialog::ConnectEvents()
+void loggerDialog::OnPageChanged(wxNotebookEvent&)
 {
-    // In this order; several controls share a handler where they act alike.
-    const Wire wiring[] = {
-        {ID_CHOICE2, wxEVT_CHOICE, wxCommandEventHandler(loggerDialog::OnControlChoice)},
-        {ID_CHOICE1, wxEVT_CHOICE, wxCommandEventHandler(loggerDialog::OnControlChoice)},
-        {ID_BUTTON5, wxEVT_BUTTON, wxCommandEventHandler(loggerDialog::OnAddControlSection)},
-        {ID_CHOICE7, wxEVT_CHOICE, wxCommandEventHandler(loggerDialog::OnInputDatarefChoice)},
-        {ID_BUTTON18, wxEVT_BUTTON, wxCommandEventHandler(loggerDialog::OnInputCaptureMax)},
-        {ID_BUTTON19, wxEVT_BUTTON, wxCommandEventHandler(loggerDialog::OnInputCaptureCenter)},
-        {ID_BUTTON20, wxEVT_BUTTON, wxCommandEventHandler(loggerDialog::OnInputCaptureMin)},
-        {ID_CHECKBOX4, wxEVT_CHECKBOX, wxCommandEventHandler(loggerDialog::OnInputHasCenter)},
-        {ID_BUTTON21, wxEVT_BUTTON, wxCommandEventHandler(loggerDialog::OnAddInputSection)},
-        {ID_PANEL6, wxEVT_PAINT, wxPaintEventHandler(loggerDialog::OnInputPagePaint)},
-        {ID_CHOICE4, wxEVT_CHOICE, wxCommandEventHandler(loggerDialog::OnIndicationChoice)},
-        {ID_CHOICE3, wxEVT_CHOICE, wxCommandEventHandler(loggerDialog::OnIndicationChoice)},
-        {ID_BUTTON6, wxEVT_BUTTON, wxCommandEventHandler(loggerDialog::OnAddIndicationSection)},
-        {ID_BUTTON15, wxEVT_BUTTON, wxCommandEventHandler(loggerDialog::OnPresetValue1)},
-        {ID_BUTTON16, wxEVT_BUTTON, wxCommandEventHandler(loggerDialog::OnPresetValue2)},
-        {ID_BUTTON17, wxEVT_BUTTON, wxCommandEventHandler(loggerDialog::OnPresetValue3)},
-        {ID_CHOICE6, wxEVT_CHOICE, wxCommandEventHandler(loggerDialog::OnAxisDatarefChoice)},
-        {ID_CHOICE5, wxEVT_CHOICE, wxCommandEventHandler(loggerDialog::OnAxisChanged)},
-        {ID_BUTTON12, wxEVT_BUTTON, wxCommandEventHandler(loggerDialog::OnAxisCaptureMax)},
-        {ID_BUTTON13, wxEVT_BUTTON, wxCommandEventHandler(loggerDialog::OnAxisCaptureCenter)},
-        {ID_BUTTON14, wxEVT_BUTTON, wxCommandEventHandler(loggerDialog::OnAxisCaptureMin)},
-        {ID_CHECKBOX3, wxEVT_CHECKBOX, wxCommandEventHandler(loggerDialog::OnAxisHasCenter)},
-        {ID_BUTTON10, wxEVT_BUTTON, wxCommandEventHandler(loggerDialog::OnAddAxisSection)},
-        {ID_BUTTON7, wxEVT_BUTTON, wxCommandEventHandler(loggerDialog::OnClearOutputs)},
-        {ID_BUTTON11, wxEVT_BUTTON, wxCommandEventHandler(loggerDialog::OnClearOutputs)},
-        {ID_NOTEBOOK1, wxEVT_NOTEBOOK_PAGE_CHANGED, wxNotebookEventHandler(loggerDialog::OnPageChanged)},
-        {ID_COMBOBOX3, wxEVT_COMBOBOX, wxCommandEventHandler(loggerDialog::OnClearAll)},
-        {ID_BUTTON24, wxEVT_BUTTON, wxCommandEventHandler(loggerDialog::OnClearAll)},
-        {ID_COMBOBOX4, wxEVT_COMBOBOX, wxCommandEventHandler(loggerDialog::OnClearAll)},
-        {ID_BUTTON4, wxEVT_BUTTON, wxCommandEventHandler(loggerDialog::OnRefreshPortList)},
-        {ID_COMBOBOX1, wxEVT_TEXT, wxCommandEventHandler(loggerDialog::OnPortBoxText)},
-        {ID_COMBOBOX1, wxEVT_COMBOBOX, wxCommandEventHandler(loggerDialog::OnPortBoxText)},
-        {ID_BUTTON1, wxEVT_BUTTON, wxCommandEventHandler(loggerDialog::OnOpenPort)},
-        {ID_BUTTON8, wxEVT_BUTTON, wxCommandEventHandler(loggerDialog::OnResetArduino)},
-        {ID_BUTTON2, wxEVT_BUTTON, wxCommandEventHandler(loggerDialog::OnClosePort)},
-        {ID_BUTTON22, wxEVT_BUTTON, wxCommandEventHandler(loggerDialog::OnUdpStart)},
-        {ID_BUTTON23, wxEVT_BUTTON, wxCommandEventHandler(loggerDialog::OnUdpStop)},
-        {ID_BUTTON9, wxEVT_BUTTON, wxCommandEventHandler(loggerDialog::OnConsoleToggle)},
-        {ID_BUTTON3, wxEVT_BUTTON, wxCommandEventHandler(loggerDialog::OnQuit)},
-        {ID_LINKTIMER, wxEVT_TIMER, wxTimerEventHandler(loggerDialog::OnLinkTimer)},
-        {ID_RESETTIMER, wxEVT_TIMER, wxTimerEventHandler(loggerDialog::OnResetTimer)},
-        {ID_PORTLISTTIMER, wxEVT_TIMER, wxTimerEventHandler(loggerDialog::OnPortListTimer)},
-    };
-    for (const Wire& wire : wiring) {
-        // Paint events do not travel up to the dialog: that one is connected
-        // on the NumCtrls panel itself, with the dialog handling it.
-        wxWindow* source = wire.type == wxEVT_PAINT ? PanelOf(Page::NumCtrls) : static_cast<wxWindow*>(this);
-        const int id = wire.type == wxEVT_PAINT ? wxID_ANY : IdOf(wire.source);
-        source->Connect(id, wxID_ANY, wire.type, wire.handler, nullptr, this);
-    }
-    WatchLinkFields();
+    exchange.PageInFront(static_cast<Page>(notebook->GetSelection()));
 }
 
-void loggerDialog::FinishInitialisation()
+// Saves the settings and closes the port if Open or Reset started the link;
+// the close box ends the program without either.
+void loggerDialog::OnQuit(wxCommandEvent&)
 {
-    SetTitle(_("Config helper 0.3.2 - extended IO edition"));
-
-    ShowLinkState(LinkState::Disconnected);
-    linkWatchdog = 0;
-
-    RefreshPortList();
-    LoadSettings(); // after the refresh, so a remembered name is the box's text
-    WatchDevices();
-    DescribeChosenPort();
-
-    PublishDialog(this);
-
-    UpdateControlFields();
-    UpdateIndicationFields();
-    outputMemory.ClearAll();
-    ReadLinkFields();
-
-    resetButton->Disable();
-    resetTimer.Stop();
-    consoleToggle = 0;
-
-    axisChoice->SetSelection(0);
-    HighlightAxis(0);
-
-    notebook->Refresh(true);
-    udpServer.SetCallback(IgnoreDatagram);
+    if (exchange.Talking())
+        deviceBar.SaveAndClose();
+    LogLine("Program closed\n");
+    Close(false);
 }

@@ -117,3 +117,15 @@ wxFont BarFont(wxFontWeight weight, const wxString& face)
 {
     return wxFont(10, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, weight, false, face);
 }
+
+wxStaticText* NewHeading(wxWindow* parent, ControlId id, const char* text, const wxFont& font)
+{
+    wxStaticText* label = NewLabel(parent, id, text);
+    label->SetFont(font);
+    return label;
+}
+
+wxStaticLine* NewHorizontalLine(wxWindow* parent, ControlId id)
+{
+    return NewLine(parent, id, wxLI_HORIZONTAL, wxSize(10, -1));
+}

@@ -52,7 +52,6 @@ wxChoice* NewChoice(wxWindow* parent, ControlId id, std::initializer_list<const 
 wxComboBox* NewComboBox(wxWindow* parent, ControlId id, wxSize size,
                         std::initializer_list<const char*> items, int selected);
 
-// The device bar's 10-point Swiss headings; an empty face takes the system's.
 // A label and, to its right, its field, as two cells of `grid`. A right-aligned
 // label hugs its field.
 enum class LabelAlign { Left, Right };
@@ -64,4 +63,9 @@ wxTextCtrl* PutLabelledField(wxWindow* page, wxSizer* grid, ControlId label, con
 // where it is clear.
 void EnableByMask(const std::array<wxWindow*, 8>& fields, unsigned mask);
 
+// The device bar's 10-point Swiss headings; an empty face takes the system's.
 wxFont BarFont(wxFontWeight weight, const wxString& face = wxEmptyString);
+wxStaticText* NewHeading(wxWindow* parent, ControlId id, const char* text, const wxFont& font);
+// A horizontal line, 10 pixels long at least, between groups of controls.
+wxStaticLine* NewHorizontalLine(wxWindow* parent, ControlId id);
+

@@ -3,8 +3,7 @@
 
 #include "exchange/handover.h"
 
-#include "app/dialog.h"
-#include "exchange/incoming.h"
+#include "exchange/board_exchange.h"
 #include "exchange/protocol.h"
 
 #include <atomic>
@@ -14,7 +13,7 @@
 
 namespace {
 
-std::atomic<loggerDialog*> publishedDialog{nullptr};
+std::atomic<BoardExchange*> publishedExchange{nullptr};
 MessageAssembler assembler; // one for the process: a message may span Close and Open
 
 // Results handed over but not yet applied. A serial line brings a few
@@ -39,7 +38,7 @@ struct Batch {
 
 } // namespace
 
-void PublishDialog(loggerDialog* dialog) { publishedDialog = dialog; }
+void PublishExchange(BoardExchange* exchange) { publishedExchange = exchange; }
 
 int SerialReceiveCallback(const char* data, int count)
 {
@@ -48,13 +47,13 @@ int SerialReceiveCallback(const char* data, int count)
     LetTheGuiCatchUp();
     Batch batch;
     assembler.Feed(data, count, batch);
-    loggerDialog* dialog = publishedDialog;
-    if (dialog && !batch.items.empty()) {
+    BoardExchange* exchange = publishedExchange;
+    if (exchange && !batch.items.empty()) {
         // One deferred call per block keeps the order and costs the GUI
         // thread one event however many messages the block held.
         backlog += static_cast<int>(batch.items.size());
-        dialog->CallAfter([dialog, items = std::move(batch.items)] {
-            dialog->OnDeviceMessages(items);
+        exchange->CallAfter([exchange, items = std::move(batch.items)] {
+            exchange->OnDeviceMessages(items);
             backlog -= static_cast<int>(items.size());
         });
     }

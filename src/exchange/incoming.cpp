@@ -2,17 +2,19 @@
 // status label, the Device field and the event monitor of DiscrCtrls. They
 // come from the receive thread through src/exchange/handover.cpp.
 
-#include "app/dialog.h"
+#include "exchange/board_exchange.h"
+
+#include "console/console_box.h"
 #include "console/log.h"
 #include "exchange/message_lines.h"
 
 #include <gtk/gtk.h>
 
-void loggerDialog::OnDeviceMessages(const std::vector<IncomingItem>& items)
+void BoardExchange::OnDeviceMessages(const std::vector<IncomingItem>& items)
 {
     // What an unplugged board sent before it went may still be queued once
     // its port is let go: the board is not there to be "Connected".
-    if (reconnect.Waiting())
+    if (link.WaitsForTheBoard())
         return;
     MonitorWrites writes;
     for (const IncomingItem& item : items)
@@ -20,9 +22,9 @@ void loggerDialog::OnDeviceMessages(const std::vector<IncomingItem>& items)
     ShowMonitorWrites(writes);
 }
 
-void loggerDialog::OnDeviceMessage(const IncomingItem& item, MonitorWrites& writes)
+void BoardExchange::OnDeviceMessage(const IncomingItem& item, MonitorWrites& writes)
 {
-    const bool inputsOnly = inputsOnlyBox->GetValue();
+    const bool inputsOnly = console.InputsOnly();
     if (item.acknowledgement) {
         if (!inputsOnly)
             LogLine("\nACK\n");
@@ -51,9 +53,9 @@ void loggerDialog::OnDeviceMessage(const IncomingItem& item, MonitorWrites& writ
 
 namespace {
 
-gboolean OnFrame(GtkWidget*, GdkFrameClock*, gpointer dialog)
+gboolean OnFrame(GtkWidget*, GdkFrameClock*, gpointer exchange)
 {
-    return static_cast<loggerDialog*>(dialog)->OnMonitorFrame() ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+    return static_cast<BoardExchange*>(exchange)->OnMonitorFrame() ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
 }
 
 } // namespace
@@ -64,10 +66,10 @@ gboolean OnFrame(GtkWidget*, GdkFrameClock*, gpointer dialog)
 // short; what comes after it within the frame is held and written, with its
 // last values, just before the next frame is drawn. A dialog that is not on
 // screen draws no frames and is written at once.
-void loggerDialog::ShowMonitorWrites(const MonitorWrites& writes)
+void BoardExchange::ShowMonitorWrites(const MonitorWrites& writes)
 {
     if (writes.heard)
-        ShowLinkState(LinkState::Connected); // in turn with the link timer's states
+        link.ShowLinkState(LinkState::Connected); // in turn with the link timer's states
     if (!writes.AnyField())
         return;
     if (monitorFrameCallback != 0) {
@@ -75,13 +77,13 @@ void loggerDialog::ShowMonitorWrites(const MonitorWrites& writes)
         return;
     }
     WriteMonitorFields(writes);
-    if (IsShownOnScreen())
-        monitorFrameCallback = gtk_widget_add_tick_callback(GetHandle(), OnFrame, this, nullptr);
+    if (window.IsShownOnScreen())
+        monitorFrameCallback = gtk_widget_add_tick_callback(window.GetHandle(), OnFrame, this, nullptr);
 }
 
 // Just before a frame is drawn: writes what was held; whether to watch the
 // next frame too.
-bool loggerDialog::OnMonitorFrame()
+bool BoardExchange::OnMonitorFrame()
 {
     if (!heldMonitorWrites.AnyField()) {
         monitorFrameCallback = 0;
@@ -92,19 +94,17 @@ bool loggerDialog::OnMonitorFrame()
     return true;
 }
 
-void loggerDialog::StopMonitorFrames()
+void BoardExchange::StopMonitorFrames()
 {
     if (monitorFrameCallback != 0)
-        gtk_widget_remove_tick_callback(GetHandle(), monitorFrameCallback);
+        gtk_widget_remove_tick_callback(window.GetHandle(), monitorFrameCallback);
     monitorFrameCallback = 0;
 }
 
-void loggerDialog::WriteMonitorFields(const MonitorWrites& writes)
+void BoardExchange::WriteMonitorFields(const MonitorWrites& writes)
 {
     if (writes.device >= 0)
-        deviceField->SetValue(wxString::Format("%d", writes.device));
-    if (writes.eventId >= 0) {
-        eventIdField->SetValue(wxString::Format("%d", writes.eventId));
-        eventBodyField->SetValue(wxString(writes.eventBody.c_str(), wxConvLibc));
-    }
+        link.ShowDevice(writes.device);
+    if (writes.eventId >= 0 && eventMonitor)
+        eventMonitor->ShowEvent(writes.eventId, writes.eventBody);
 }

@@ -1,11 +1,11 @@
 #pragma once
-// What the board sends, as the dialog applies it.
+// What the board sends, as the board exchange applies it.
 
 #include "exchange/protocol.h"
 
 #include <string>
 
-// One result of the message assembler, as the dialog applies it.
+// One result of the message assembler, as the board exchange applies it.
 struct IncomingItem {
     bool acknowledgement = false;
     DeviceMessage message;

@@ -2,7 +2,8 @@
 // kernel can give the board its old name back when it is plugged in again,
 // and the same board is opened again by itself until the user presses Close.
 
-#include "app/dialog.h"
+#include "link/device_bar.h"
+
 #include "base/accessible_names.h"
 #include "base/field_reading.h"
 #include "console/log.h"
@@ -13,7 +14,7 @@
 
 #include <cerrno>
 
-void loggerDialog::FollowThePort()
+void DeviceBar::FollowThePort()
 {
     if (serial.Vanished()) {
         LetGoOfVanishedPort();
@@ -27,10 +28,10 @@ void loggerDialog::FollowThePort()
 // The receive thread only notes that the device went away; the port is
 // released here, on the thread that writes to it, through the one path that
 // ends a port. "Close" stays enabled: it ends the wait for the board.
-void loggerDialog::LetGoOfVanishedPort()
+void DeviceBar::LetGoOfVanishedPort()
 {
     serial.Close();
-    linkSchedule.Stop();
+    talk->StopTalking();
     resetTimer.Stop();
     resetButton->Disable();
     reconnect.Begin();
@@ -42,7 +43,7 @@ void loggerDialog::LetGoOfVanishedPort()
 // Opened as by Open, with its reset pulse, at the rate of the last Open. A
 // port that another program holds now (an uploader flashing the board) is
 // never taken from it.
-void loggerDialog::TakeTheBoardBack()
+void DeviceBar::TakeTheBoardBack()
 {
     const std::string path = ReturnPath(reconnect.Board());
     const auto now = Reconnect::Clock::now();
@@ -59,7 +60,7 @@ void loggerDialog::TakeTheBoardBack()
         return;
     }
     reconnect.End();
-    linkSchedule.Start();
+    talk->StartTalking();
     resetButton->Enable();
     LogLine("The board is back on %s\n", path.c_str());
     SetConsoleColour(ConsoleColour::PortOpened);
@@ -69,15 +70,15 @@ void loggerDialog::TakeTheBoardBack()
 
 namespace {
 
-gboolean DeviceEventsWaiting(gint, GIOCondition, gpointer dialog)
+gboolean DeviceEventsWaiting(gint, GIOCondition, gpointer bar)
 {
-    static_cast<loggerDialog*>(dialog)->TakeDeviceEvents();
+    static_cast<DeviceBar*>(bar)->TakeDeviceEvents();
     return G_SOURCE_CONTINUE;
 }
 
 } // namespace
 
-void loggerDialog::WatchDevices()
+void DeviceBar::WatchDevices()
 {
     StopWatchingDevices();
     deviceWatch = std::make_unique<DeviceWatch>(std::vector<std::string>{deviceFolders.dev, deviceFolders.byId});
@@ -85,7 +86,7 @@ void loggerDialog::WatchDevices()
         deviceWatchSource = g_unix_fd_add(deviceWatch->Descriptor(), G_IO_IN, DeviceEventsWaiting, this);
 }
 
-void loggerDialog::StopWatchingDevices()
+void DeviceBar::StopWatchingDevices()
 {
     if (deviceWatchSource != 0)
         g_source_remove(deviceWatchSource);
@@ -95,7 +96,7 @@ void loggerDialog::StopWatchingDevices()
 
 // A device comes with a burst of events (its node, then its links): the list
 // is read once they are over, while sysfs and /dev agree again.
-void loggerDialog::TakeDeviceEvents()
+void DeviceBar::TakeDeviceEvents()
 {
     if (deviceWatch->TakeChanges())
         portListTimer.StartOnce(250);
@@ -103,7 +104,7 @@ void loggerDialog::TakeDeviceEvents()
 
 // Only the items change: what the user typed or picked stays in the box, and
 // an open port is not touched.
-void loggerDialog::OnPortListTimer(wxTimerEvent&)
+void DeviceBar::OnPortListTimer(wxTimerEvent&)
 {
     const wxArrayString items = PortItems();
     if (items == portBox->GetStrings())
@@ -118,9 +119,9 @@ void loggerDialog::OnPortListTimer(wxTimerEvent&)
     DescribeChosenPort(); // the named port may be the one that came or went
 }
 
-void loggerDialog::OnPortBoxText(wxCommandEvent&) { DescribeChosenPort(); }
+void DeviceBar::OnPortBoxText(wxCommandEvent&) { DescribeChosenPort(); }
 
-void loggerDialog::DescribeChosenPort()
+void DeviceBar::DescribeChosenPort()
 {
     const wxString tip = wxString::FromUTF8(DescribePort(FieldText(portBox), deviceFolders));
     if (tip == portBox->GetToolTipText())

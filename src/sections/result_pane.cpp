@@ -1,7 +1,9 @@
-// The result pane: what every section generator appends to it.
+#include "sections/result_pane.h"
 
-#include "app/dialog.h"
+#include "base/controls.h"
 #include "sections/section_text.h"
+
+#include <vector>
 
 namespace {
 
@@ -16,13 +18,24 @@ std::vector<std::string> LinesOf(const wxTextCtrl* pane)
 
 } // namespace
 
-void loggerDialog::AppendRemarksBlock()
+wxSizer* ResultPane::Build(wxWindow* parent)
 {
-    resultPane->AppendText(wxString::FromUTF8(RemarksBlock(LinesOf(remarksPane))));
+    auto* column = NewGrid(5, 1);
+    Put(column, NewLabel(parent, ID_STATICTEXT6, "Remarks"), {kAllCentred, 0});
+    remarksPane = NewTextField(parent, ID_TEXTCTRL2, "Some comment (remove all to omit comments)",
+                               wxSize(399, 64), wxTE_MULTILINE);
+    Put(column, remarksPane, {kAllCentred, 5});
+    Put(column, NewLabel(parent, ID_STATICTEXT12, "Result section for ini file"), {kAllCentred, 0});
+    resultPane = NewTextField(parent, ID_TEXTCTRL7, "", wxSize(411, 407), wxTE_MULTILINE);
+    Put(column, resultPane, {kAllExpand, 5});
+    Put(column, NewHorizontalLine(parent, ID_STATICLINE5), {kAllCentred, 5});
+    return column;
 }
 
-// Sections are made of field texts in the C library's character set.
-void loggerDialog::AppendSection(const std::string& section)
+// The remarks are the pane's UTF-8 lines; sections are made of field texts
+// in the C library's character set.
+void ResultPane::Append(const std::string& section)
 {
+    resultPane->AppendText(wxString::FromUTF8(RemarksBlock(LinesOf(remarksPane))));
     resultPane->AppendText(wxString(section.data(), wxConvLibc, section.size()));
 }

@@ -57,8 +57,7 @@ void DialogTest::Check(ControlId id, bool checked) const
 
 void DialogTest::Tick() const
 {
-    wxTimerEvent tick(DialogInspector::LinkTimer(*dialog));
-    dialog->GetEventHandler()->ProcessEvent(tick);
+    DialogInspector::Tick(*dialog);
 }
 
 void DialogTest::ExpectStatus(LinkState state) const

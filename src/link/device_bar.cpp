@@ -1,11 +1,9 @@
-// The device bar's serial controls: port list, Open, Close, Reset (Arduino),
-// Quit, and the two remembered settings.
+#include "link/device_bar.h"
 
-#include "app/dialog.h"
 #include "base/accessible_names.h"
+#include "base/controls.h"
 #include "base/field_reading.h"
 #include "console/log.h"
-#include "exchange/handover.h"
 #include "link/link_failure.h"
 #include "link/port_list.h"
 
@@ -37,7 +35,71 @@ std::unique_ptr<wxFileConfig> OpenSettings()
 
 } // namespace
 
-void loggerDialog::ShowLinkState(LinkState state, const std::string& failure)
+DeviceBar::DeviceBar()
+{
+    resetTimer.SetOwner(this, IdOf(ID_RESETTIMER));
+    Bind(wxEVT_TIMER, &DeviceBar::OnResetTimer, this, IdOf(ID_RESETTIMER));
+    portListTimer.SetOwner(this, IdOf(ID_PORTLISTTIMER));
+    Bind(wxEVT_TIMER, &DeviceBar::OnPortListTimer, this, IdOf(ID_PORTLISTTIMER));
+}
+
+void DeviceBar::Build(wxWindow* parent, wxSizer* bar, BoardTalk& boardTalk)
+{
+    talk = &boardTalk;
+    Put(bar, NewHeading(parent, ID_STATICTEXT1, "Device", BarFont(wxFONTWEIGHT_BOLD, "Arial")), {kAllCentred, 1});
+    deviceField = NewTextField(parent, ID_TEXTCTRL22, "", wxSize(32, 21));
+    Put(bar, deviceField, {kAllCentred, 0});
+    statusLabel = NewHeading(parent, ID_STATICTEXT2, LookOf(LinkState::Disconnected).text, BarFont(wxFONTWEIGHT_BOLD));
+    Put(bar, statusLabel, {kAllCentred, 0});
+    Put(bar, NewHorizontalLine(parent, ID_STATICLINE7), {kAllExpand, 0});
+
+    Put(bar, NewHeading(parent, ID_STATICTEXT24, "Serial port", BarFont(wxFONTWEIGHT_BOLD, "Arial")),
+        {kAllCentred, 5});
+    wxButton* refreshButton = NewButton(parent, ID_BUTTON4, "Refresh list");
+    refreshButton->Bind(wxEVT_BUTTON, &DeviceBar::OnRefreshPortList, this);
+    Put(bar, refreshButton, {kAllExpand, 1});
+    portBox = NewComboBox(parent, ID_COMBOBOX1, wxSize(69, 21), {}, -1);
+    portBox->Bind(wxEVT_TEXT, &DeviceBar::OnPortBoxText, this);
+    portBox->Bind(wxEVT_COMBOBOX, &DeviceBar::OnPortBoxText, this);
+    Put(bar, portBox, {kAllExpand, 1});
+    Put(bar, NewLabel(parent, ID_STATICTEXT51, "Baudrate"), {kAllCentred, 0});
+    baudBox = NewComboBox(parent, ID_COMBOBOX2, wxSize(79, 21), {"9600", "19200", "38400", "57600", "115200"}, 4);
+    baudBox->Disable();
+    Put(bar, baudBox, {kAllCentred, 5});
+    openButton = NewButton(parent, ID_BUTTON1, "Open");
+    openButton->Bind(wxEVT_BUTTON, &DeviceBar::OnOpenPort, this);
+    Put(bar, openButton, {kAllExpand, 1});
+    resetButton = NewButton(parent, ID_BUTTON8, "Reset (Arduino)");
+    resetButton->Bind(wxEVT_BUTTON, &DeviceBar::OnResetArduino, this);
+    Put(bar, resetButton, {kAllExpand, 1});
+    closeButton = NewButton(parent, ID_BUTTON2, "Close", wxSize(62, 23));
+    closeButton->Bind(wxEVT_BUTTON, &DeviceBar::OnClosePort, this);
+    closeButton->Disable();
+    Put(bar, closeButton, {kAllExpand, 1});
+    PutSpacer(bar, 91, 12, {kAllCentred, 5});
+    Put(bar, NewHorizontalLine(parent, ID_STATICLINE8), {kAllExpand, 0});
+}
+
+void DeviceBar::Start()
+{
+    ShowLinkState(LinkState::Disconnected);
+    RefreshPortList();
+    LoadSettings(); // after the refresh, so a remembered name is the box's text
+    WatchDevices();
+    DescribeChosenPort();
+    resetButton->Disable();
+}
+
+// No thread may touch the dialog once it goes.
+void DeviceBar::Stop()
+{
+    resetTimer.Stop();
+    StopWatchingDevices();
+    portListTimer.Stop();
+    serial.Close();
+}
+
+void DeviceBar::ShowLinkState(LinkState state, const std::string& failure)
 {
     const std::string shownTip(statusLabel->GetToolTipText().utf8_str());
     const std::string tip = NextStatusTip(shownTip, state, failure);
@@ -59,7 +121,7 @@ void loggerDialog::ShowLinkState(LinkState state, const std::string& failure)
     statusLabel->SetLabel(_(look.text));
 }
 
-wxArrayString loggerDialog::PortItems() const
+wxArrayString DeviceBar::PortItems() const
 {
     wxArrayString items;
     std::string text;
@@ -79,19 +141,20 @@ wxArrayString loggerDialog::PortItems() const
     return items;
 }
 
-void loggerDialog::RefreshPortList()
+void DeviceBar::RefreshPortList()
 {
     portBox->Clear();
     for (const wxString& item : PortItems())
         portBox->Append(item);
 }
 
-void loggerDialog::OnRefreshPortList(wxCommandEvent&) { RefreshPortList(); }
+void DeviceBar::OnRefreshPortList(wxCommandEvent&) { RefreshPortList(); }
 
-void loggerDialog::OnOpenPort(wxCommandEvent&)
+void DeviceBar::ShowDevice(int identifier) { deviceField->SetValue(wxString::Format("%d", identifier)); }
+
+void DeviceBar::OnOpenPort(wxCommandEvent&)
 {
     ShowLinkState(LinkState::Disconnected);
-    serial.SetCallback(SerialReceiveCallback);
     const int baud = FieldInteger(baudBox);
     const std::string port = FieldText(portBox);
     // A baud text that is not a positive number (possible only through the
@@ -99,7 +162,7 @@ void loggerDialog::OnOpenPort(wxCommandEvent&)
     reconnect.End();
     if (serial.Open(port.c_str(), baud)) {
         reconnect.Remember(IdentifyPort(DevicePath(port), deviceFolders));
-        linkSchedule.Start();
+        talk->StartTalking();
         SaveSettings();
         openButton->Disable();
         closeButton->Enable();
@@ -117,10 +180,10 @@ void loggerDialog::OnOpenPort(wxCommandEvent&)
     SetConsoleColour(ConsoleColour::Normal);
 }
 
-void loggerDialog::OnClosePort(wxCommandEvent&)
+void DeviceBar::OnClosePort(wxCommandEvent&)
 {
     ShowLinkState(LinkState::Disconnected);
-    linkSchedule.Stop();
+    talk->StopTalking();
     closeButton->Disable();
     openButton->Enable();
     resetButton->Disable();
@@ -130,33 +193,28 @@ void loggerDialog::OnClosePort(wxCommandEvent&)
     LogLine("Port %s closed\n", FieldText(portBox).c_str());
 }
 
-void loggerDialog::OnResetArduino(wxCommandEvent&)
+void DeviceBar::OnResetArduino(wxCommandEvent&)
 {
     ShowLinkState(LinkState::Disconnected);
-    linkWatchdog = 0;
-    linkSchedule.Start(); // whether or not a port is open
+    talk->RestartTalking(); // whether or not a port is open
     serial.DtrOff();
     resetTimer.Start(500, wxTIMER_CONTINUOUS);
 }
 
-void loggerDialog::OnResetTimer(wxTimerEvent&)
+void DeviceBar::OnResetTimer(wxTimerEvent&)
 {
     serial.DtrOn();
     resetTimer.Stop();
 }
 
-void loggerDialog::OnQuit(wxCommandEvent&)
+void DeviceBar::SaveAndClose()
 {
-    if (linkSchedule.Started()) {
-        SaveSettings();
-        serial.Close();
-        LogLine("Port %s closed\n", FieldText(portBox).c_str());
-    }
-    LogLine("Program closed\n");
-    Close(false);
+    SaveSettings();
+    serial.Close();
+    LogLine("Port %s closed\n", FieldText(portBox).c_str());
 }
 
-void loggerDialog::SaveSettings()
+void DeviceBar::SaveSettings()
 {
     const wxLogNull quiet; // a folder that cannot be written is not the user's problem here
     wxFileName::Mkdir(wxFileName(SettingsFile()).GetPath(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
@@ -166,7 +224,7 @@ void loggerDialog::SaveSettings()
     settings->Flush();
 }
 
-void loggerDialog::LoadSettings()
+void DeviceBar::LoadSettings()
 {
     const wxLogNull quiet; // an unreadable or garbled file gives the defaults
     const auto settings = OpenSettings();

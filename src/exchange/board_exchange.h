@@ -1,0 +1,97 @@
+#pragma once
+// The exchange with the board: the link timer's loop towards it and the
+// messages that come from it. Owns the link timer, the output memory with
+// its size row (the numeric and discrete size boxes and "ClearAll"), the
+// schedule of frames and detect requests, and the link watchdog. Writes
+// frames to the device bar's port and tells the device bar the link state
+// and the board's identifier; shows control events on the event monitor.
+
+#include "base/page.h"
+#include "exchange/event_monitor.h"
+#include "exchange/incoming.h"
+#include "exchange/line_share.h"
+#include "exchange/link_schedule.h"
+#include "exchange/output_memory.h"
+#include "exchange/test_data.h"
+#include "link/board_link.h"
+#include "link/board_talk.h"
+
+#include <wx/combobox.h>
+#include <wx/event.h>
+#include <wx/sizer.h>
+#include <wx/timer.h>
+#include <wx/window.h>
+
+#include <vector>
+
+class ConsoleBox;
+struct DialogInspector;
+
+class BoardExchange : public wxEvtHandler, public BoardTalk, public TestDataSink {
+public:
+    // `window` is the dialog, whose frames pace the event monitor's writes.
+    BoardExchange(wxWindow& window, BoardLink& link, const ConsoleBox& console);
+    ~BoardExchange() override;
+
+    // Creates the memory-size row's controls on `parent`; its sizer.
+    wxSizer* BuildMemorySizeRow(wxWindow* parent);
+    // Where control events are shown while DiscrCtrls is in front.
+    void ShowEventsOn(EventMonitor& monitor) { eventMonitor = &monitor; }
+    // Takes messages from the port and starts the link timer.
+    void Start();
+    // Tear-down: the link timer and the frame callback stop, and no message
+    // is taken from the port any more.
+    void Stop();
+    void PageInFront(Page page) { selectedPage = page; }
+    OutputMemory& Memory() { return outputMemory; }
+
+    // Applies a block of results of the board's stream, in order; on the GUI
+    // thread. Every result prints its console lines as it comes; the fields
+    // and the status label are written once, at the end of the block.
+    void OnDeviceMessages(const std::vector<IncomingItem>& items);
+    // Just before the display draws a frame, while field writes are held
+    // for it: writes them; whether to come again at the next frame.
+    bool OnMonitorFrame();
+
+    void StartTalking() override { linkSchedule.Start(); }
+    void RestartTalking() override;
+    void StopTalking() override { linkSchedule.Stop(); }
+    bool Talking() const override { return linkSchedule.Started(); }
+    void UseTestData(const IndicationTest& test) override { testData = test; }
+
+private:
+    friend struct DialogInspector;
+
+    void OnDeviceMessage(const IncomingItem& item, MonitorWrites& writes);
+    void ShowMonitorWrites(const MonitorWrites& writes);
+    void WriteMonitorFields(const MonitorWrites& writes);
+    void StopMonitorFrames();
+    void ReadMemorySizes();
+    void OnSizeText(wxCommandEvent& event);
+    void OnSizeChosen(wxCommandEvent& event);
+    void OnLinkTimer(wxTimerEvent& event);
+
+    wxWindow& window;
+    BoardLink& link;
+    const ConsoleBox& console;
+    EventMonitor* eventMonitor = nullptr;
+
+    wxComboBox* numericSizeBox = nullptr;
+    wxComboBox* discreteSizeBox = nullptr;
+    // What the ticks send from, read when the user changes it, not on
+    // every tick.
+    int numericSize = 0;
+    int discreteSize = 0;
+    IndicationTest testData;
+
+    wxTimer linkTimer;
+    int linkWatchdog = 0;      // active link-timer ticks since the board was last heard
+    LinkSchedule linkSchedule; // started by Open and Reset, stopped by Close
+    LineShare lineShare;       // what of a tick's frames the line can take
+    OutputMemory outputMemory;
+    Page selectedPage = Page::DiscrCtrls; // the notebook page in front
+    // Field writes of incoming messages held for the display's next frame,
+    // and the frame callback that writes them (0: none waits).
+    MonitorWrites heldMonitorWrites;
+    unsigned monitorFrameCallback = 0;
+};

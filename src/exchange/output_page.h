@@ -1,0 +1,29 @@
+#pragma once
+// The "AlphNum Indic" and "Discrete Indic" pages: a grid laid out like the
+// first numeric units or discrete outputs, and "Clear outputs". Owns its
+// controls; clears the output memory it is handed.
+
+#include "base/control_ids.h"
+#include "exchange/output_memory.h"
+
+#include <wx/panel.h>
+
+class OutputPage : public wxPanel {
+public:
+    // What tells the two pages apart.
+    struct Layout {
+        ControlId panel, grid, clearButton;
+        int rows, cols;
+        int rowStep; // outputs per row, for the row labels
+        int spacerHeight;
+    };
+    static const Layout kNumeric;
+    static const Layout kDiscrete;
+
+    OutputPage(wxWindow* notebook, const Layout& layout, OutputMemory& memory);
+
+private:
+    void OnClearOutputs(wxCommandEvent& event);
+
+    OutputMemory& memory;
+};

@@ -1,0 +1,34 @@
+#pragma once
+// The Axes page: the sixteen axis value fields and "[Axis %s]" sections
+// with the calibration of their device range. Owns its controls. Appends the
+// sections it composes to the result pane.
+
+#include "sections/calibration_grid.h"
+#include "sections/section_sink.h"
+
+#include <wx/panel.h>
+
+#include <array>
+
+class AxesPage : public wxPanel {
+public:
+    AxesPage(wxWindow* notebook, SectionSink& results);
+
+private:
+    void Build();
+    void UpdateAxisIndexField();
+    // White on black and bold for the chosen axis.
+    void HighlightAxis(int axis);
+    void OnAxisDatarefChoice(wxCommandEvent& event);
+    void OnAxisChanged(wxCommandEvent& event);
+    void OnAddAxisSection(wxCommandEvent& event);
+
+    SectionSink& results;
+    std::array<wxTextCtrl*, 16> axisFields{}; // value fields by axis number
+    wxChoice* axisDatarefChoice = nullptr;
+    wxChoice* axisChoice = nullptr;
+    wxTextCtrl* axisDatarefField = nullptr;
+    wxTextCtrl* axisSectionField = nullptr;
+    wxTextCtrl* axisIndexField = nullptr;
+    CalibrationGrid calibration;
+};

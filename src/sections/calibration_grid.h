@@ -1,0 +1,52 @@
+#pragma once
+// What the NumCtrls and Axes pages share: the grid of device-range
+// calibration fields, laid out alike on both, and the dataref type choice
+// with the "Index:" field it governs.
+
+#include "base/control_ids.h"
+#include "sections/section_text.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/sizer.h>
+#include <wx/textctrl.h>
+
+#include <functional>
+
+struct CalibrationIds {
+    ControlId maxButton, deviceMax, simMaxLabel, simMax;
+    ControlId centreButton, deviceCenter, simMinLabel, simMin;
+    ControlId minButton, deviceMin, hasCenterLabel, hasCenter;
+};
+
+// Three rows of four cells: capture button, device field, label, field or
+// check box. The centre pair starts disabled, as "Has center" starts clear,
+// and follows that box.
+class CalibrationGrid {
+public:
+    // The field whose text the capture buttons copy: the reading of the moment.
+    using ReadingField = std::function<const wxTextEntry*()>;
+
+    // Creates the grid's controls on `page` and adds the grid to `sizer`.
+    void Build(wxWindow* page, wxSizer* sizer, const CalibrationIds& ids, ReadingField reading);
+    // The fields as texts, and whether a centre is given.
+    CalibrationFields Read() const;
+
+private:
+    void ShowCentre();
+
+    ReadingField reading;
+    wxButton* centreButton = nullptr;
+    wxTextCtrl* deviceMax = nullptr;
+    wxTextCtrl* simMax = nullptr;
+    wxTextCtrl* deviceCenter = nullptr;
+    wxTextCtrl* simMin = nullptr;
+    wxTextCtrl* deviceMin = nullptr;
+    wxCheckBox* hasCenter = nullptr;
+};
+
+wxChoice* NewDatarefTypeChoice(wxWindow* page, ControlId id);
+// Enables "Index:" for arrays and disables it for plain datarefs; the empty
+// entry leaves it as it is.
+void ApplyIndexFieldState(wxTextCtrl* indexField, int datarefType);

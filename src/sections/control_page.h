@@ -1,0 +1,44 @@
+#pragma once
+// The DiscrCtrls page: the event monitor ("Last control event:",
+// "EvID(decimal)") and the form of "[Key%04d]" sections for buttons,
+// switches and encoders. Owns its controls. Appends the sections it
+// composes to the result pane; shows the control events the board exchange
+// hands it.
+
+#include "exchange/event_monitor.h"
+#include "sections/section_sink.h"
+
+#include <wx/choice.h>
+#include <wx/panel.h>
+#include <wx/textctrl.h>
+
+struct ControlSectionInput;
+
+class ControlPage : public wxPanel, public EventMonitor {
+public:
+    ControlPage(wxWindow* notebook, SectionSink& results);
+
+    void ShowEvent(int eventId, const std::string& body) override;
+
+private:
+    void Build();
+    // Enables the fields that the chosen control and dataref types use.
+    void UpdateControlFields();
+    ControlSectionInput Read() const;
+    void OnControlChoice(wxCommandEvent& event);
+    void OnAddControlSection(wxCommandEvent& event);
+
+    SectionSink& results;
+    wxTextCtrl* eventBodyField = nullptr; // "Last control event:"
+    wxTextCtrl* eventIdField = nullptr;   // "EvID(decimal)", the key number
+    wxChoice* controlTypeChoice = nullptr;
+    wxChoice* controlDatarefChoice = nullptr;
+    wxTextCtrl* controlNameField = nullptr;
+    wxTextCtrl* command1Field = nullptr;
+    wxTextCtrl* value0Field = nullptr;
+    wxTextCtrl* value1Field = nullptr;
+    wxTextCtrl* controlIndexField = nullptr;
+    wxTextCtrl* minField = nullptr;
+    wxTextCtrl* maxField = nullptr;
+    wxTextCtrl* incrementField = nullptr;
+};
