@@ -12,13 +12,17 @@ constexpr const char kDetectRequest[] = "{DET}";
 constexpr int kDetectRequestLength = 5;
 constexpr char kAcknowledgement = '!';
 
+// Kinds of message with a meaning of their own; the others are control events.
+constexpr std::uint8_t kDetectResponseKind = 15;
+constexpr std::uint8_t kUnshownKind = 10; // neither shown nor logged as a control event
+
 // One message from the board: the bytes between its braces and, for bodies
 // of 3, 4, 7 or 8 bytes, what they say.
 struct DeviceMessage {
     std::string body; // as stored, NUL bytes included
     int length = 0;   // bytes stored for the body, 0 to 1000
     bool parsed = false;
-    std::uint8_t kind = 0;      // 15: detect response, 10: not shown, others: control events
+    std::uint8_t kind = 0;      // one of the kinds above, or a control event
     std::uint16_t eventId = 0;  // 8 or 12 bits
     std::int32_t value = 0;     // 16 bits, for bodies of 7 and 8 bytes
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cassert>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <locale.h>
@@ -256,6 +257,50 @@ Calibration CalibrateInputFields(const CalibrationFields& f)
     return CalibrateAxisFields(f);
 }
 
+std::string CalibrationProblem(const CalibrationFields& f, CalibrationPage page)
+{
+    const Calibration c = page == CalibrationPage::NumCtrls ? CalibrateInputFields(f) : CalibrateAxisFields(f);
+    if (std::isfinite(c.factor) && std::isfinite(c.offset))
+        return {};
+    // What makes the division in CalibrateAxis fail, in order: a zero device
+    // span; a simulator value typed as "inf" or "nan"; a simulator span
+    // beyond the largest real. Without a centre the offset divides by the
+    // factor, which is 0 when the simulator span is 0 or too small a real.
+    const double simMax = ReadReal(f.simMax);
+    const double simMin = ReadReal(f.simMin);
+    if (ReadInteger(f.deviceMax) == ReadInteger(f.deviceMin))
+        return "DeviceMax equals DeviceMin: no factor can be computed";
+    if (!std::isfinite(simMax))
+        return "SimMax is not a finite number";
+    if (!std::isfinite(simMin))
+        return "SimMin is not a finite number";
+    if (!std::isfinite(c.factor))
+        return "SimMax and SimMin are too far apart: no factor can be computed";
+    if (simMax == simMin)
+        return "SimMax equals SimMin: no offset can be computed without a center";
+    return "SimMax and SimMin are too close together: no offset can be computed without a center";
+}
+
+namespace {
+
+constexpr const char kFactorConversion[] = "%11.5f";
+constexpr const char kOffsetConversion[] = "%6.0f";
+
+// A factor or offset as the section writes it.
+std::string CalibrationNumber(const char* conversion, double value)
+{
+    return FormatSection(conversion, {value});
+}
+
+} // namespace
+
+double SimulatorValue(const Calibration& calibration, int reading)
+{
+    const double factor = ReadReal(CalibrationNumber(kFactorConversion, calibration.factor));
+    const double offset = ReadReal(CalibrationNumber(kOffsetConversion, calibration.offset));
+    return (reading - offset) * factor;
+}
+
 namespace {
 
 // The dataref line, or the array and index lines, of an analog section.
@@ -268,7 +313,8 @@ std::string DatarefLines(const AnalogSectionInput& in)
 
 std::string CalibrationLines(const Calibration& c)
 {
-    return FormatSection("factor: %11.5f\r\noffset: %6.0f\r\n\r\n", {c.factor, c.offset});
+    return "factor: " + CalibrationNumber(kFactorConversion, c.factor) + "\r\noffset: " +
+           CalibrationNumber(kOffsetConversion, c.offset) + "\r\n\r\n";
 }
 
 bool HasDatarefType(int datarefType) { return datarefType >= 1 && datarefType <= 4; }

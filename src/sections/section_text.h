@@ -99,6 +99,19 @@ Calibration CalibrateInputFields(const CalibrationFields& fields);
 // Axes: empty fields count as 0.
 Calibration CalibrateAxisFields(const CalibrationFields& fields);
 
+// The page whose rules read the calibration fields.
+enum class CalibrationPage { NumCtrls, Axes };
+
+// Why the page's fields give no finite factor and offset, in words the user
+// can act on; empty when they do. A section built on a factor that is not a
+// number would drive the simulator with it, so none is composed then.
+std::string CalibrationProblem(const CalibrationFields& fields, CalibrationPage page);
+
+// The simulator value the plugin makes of a reading, (reading - offset) *
+// factor, with the factor and offset as the section writes them: five
+// decimals and a whole offset, which is what the plugin reads back.
+double SimulatorValue(const Calibration& calibration, int reading);
+
 struct AnalogSectionInput {
     int datarefType = 0; // 0 none, 1 Dataref int, 2 Dataref float, 3 Array int, 4 Array float
     std::string name;    // "[Inp%s]": the event identifier text; "[Axis %s]": the section name
