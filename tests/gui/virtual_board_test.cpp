@@ -5,9 +5,12 @@
 
 #include <wx/notebook.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
+#include <regex>
+#include <set>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -70,6 +73,15 @@ public:
     // dialog's event loop keeps running; empty after `milliseconds`.
     std::string WaitForLine(const std::string& prefix, int milliseconds)
     {
+        const std::vector<std::string> lines = LinesUntil(prefix, milliseconds);
+        return lines.empty() || lines.back().rfind(prefix, 0) != 0 ? std::string() : lines.back();
+    }
+
+    // The lines of its output up to and with the first starting with
+    // `prefix`, or those that came in `milliseconds` when none does.
+    std::vector<std::string> LinesUntil(const std::string& prefix, int milliseconds)
+    {
+        std::vector<std::string> lines;
         for (int waited = 0; waited < milliseconds; waited += 20) {
             pollfd ready{output, POLLIN, 0};
             if (poll(&ready, 1, 0) > 0) {
@@ -79,14 +91,14 @@ public:
                     pending.append(chunk, static_cast<std::size_t>(count));
             }
             for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
-                const std::string line = pending.substr(0, end);
+                lines.push_back(pending.substr(0, end));
                 pending.erase(0, end + 1);
-                if (line.rfind(prefix, 0) == 0)
-                    return line;
+                if (lines.back().rfind(prefix, 0) == 0)
+                    return lines;
             }
             DialogTest::RunEventLoop(20);
         }
-        return {};
+        return lines;
     }
 
     std::string port;
@@ -154,5 +166,46 @@ TEST_F(VirtualBoardTest, EverySizeAndEveryByteOfTestDataShowsAsSent)
     Find<wxNotebook>(kNotebook)->SetSelection(IndexOf(Page::Indication));
     EXPECT_EQ(board.WaitForLine("numeric", 3000), "numeric |" + std::string(376, ' ') + "{!}}{!{!|");
     EXPECT_EQ(board.WaitForLine("discrete", 1000), "discrete |" + std::string(1024, '0') + "|");
+    Click(kCloseButton);
+}
+
+// The board plays an analog input: its readings come in as control events
+// whose value follows the sweep, in the short form up to identifier 255 and
+// the long one above, until it is told to stop.
+TEST_F(VirtualBoardTest, PlaysAnAnalogInputUntilItStops)
+{
+    VirtualBoard board;
+    ASSERT_FALSE(board.port.empty());
+    SetText(kPortBox, board.port);
+    Click(kOpenButton);
+    ASSERT_TRUE(RunEventLoopUntil([&] { return Text(kDeviceField) == "7"; }));
+
+    board.Type("analog 163 0 65535 1000 0");
+    const std::regex reading(R"(\{1A3[0-9A-F]{4}\})");
+    std::set<std::string> bodies;
+    RunEventLoopUntil([&] {
+        if (Text(kEventIdField) == "163")
+            bodies.insert(Text(kEventBodyField));
+        return bodies.size() >= 3;
+    });
+    EXPECT_GE(bodies.size(), 3u);
+    for (const std::string& body : bodies)
+        EXPECT_TRUE(std::regex_match(body, reading)) << body;
+
+    board.Type("analog 300 40000 40000 0 0 1000");
+    RunEventLoopUntil([&] { return Text(kEventIdField) == "300"; });
+    EXPECT_EQ(Text(kEventBodyField), "{112C9C40}");
+
+    board.Type("analog off");
+    ASSERT_EQ(board.WaitForLine("analog |off|", 20000), "analog |off|");
+    // Two detect requests later, a fifth of a second or more has passed: an
+    // input still playing would have sent readings by then.
+    std::vector<std::string> after = board.LinesUntil("detect", 20000);
+    const std::vector<std::string> more = board.LinesUntil("detect", 20000);
+    after.insert(after.end(), more.begin(), more.end());
+    ASSERT_EQ(std::count(after.begin(), after.end(), "detect ||"), 2);
+    EXPECT_EQ(std::count_if(after.begin(), after.end(),
+                            [](const std::string& line) { return line.rfind("sent |{1", 0) == 0; }),
+              0);
     Click(kCloseButton);
 }

@@ -1,17 +1,21 @@
 // A stand-in for the I/O board on a pseudo-terminal: answers detect requests,
-// sends control events typed on its standard input, and shows what the
-// program sends it. See `virtual-board --help`.
+// sends control events typed on its standard input, plays an analog input,
+// and shows what the program sends it. See `virtual-board --help`.
 
+#include "analog_input.h"
+#include "board_messages.h"
 #include "frame_reader.h"
 #include "console/pseudo_terminal.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <optional>
 #include <poll.h>
 #include <string>
 #include <termios.h>
@@ -36,6 +40,13 @@ const char* const kUsage =
     "  !          send the acknowledgement byte\n"
     "  raw TEXT   send TEXT as it stands\n"
     "  id N       answer detect requests with identifier N\n"
+    "  analog ID LOW HIGH PERIOD NOISE [RATE]\n"
+    "             play an analog input: readings of event identifier ID (0 to\n"
+    "             4095) as {1IIVVVV}, or {1IIIVVVV} above 255, sweeping from LOW\n"
+    "             to HIGH and back every PERIOD ms (0: resting at LOW), each off\n"
+    "             by up to NOISE at random, RATE a second (default 50, at most\n"
+    "             1000); readings 0 to 65535, all numbers in decimal\n"
+    "  analog off stop playing it\n"
     "  silent     stop answering (the program shows \"Disconnected\")\n"
     "  talk       answer again\n"
     "  deaf       stop reading the port (the program shows \"Comm.Error\" once it is full)\n"
@@ -60,6 +71,9 @@ struct Options {
     int baud = 0; // 0: read as fast as the bytes come
 };
 
+// Every run plays the same noise, so a run can be repeated reading by reading.
+constexpr unsigned kNoiseSeed = 1;
+
 struct ScriptLine {
     long at;
     std::string command;
@@ -80,6 +94,10 @@ public:
 
 private:
     void Execute(const std::string& command);
+    void PlayAnalog(const std::string& arguments);
+    double UntilNextReading() const;
+    int PollTimeout() const;
+    void SendDueReadings();
     void Send(const std::string& bytes);
     void ReadPort();
     bool LineHasCarried();
@@ -101,7 +119,18 @@ private:
     Clock::time_point rateStart = Clock::now();
     std::vector<ScriptLine> script;
     std::string input;
+    std::optional<AnalogReadings> analog;
+    Clock::time_point analogStart;
+    std::string analogState = "off";
+    std::string refused; // the last analog command refused, until one is taken
 };
+
+std::string Describe(const AnalogInput& input)
+{
+    return "id " + std::to_string(input.id) + ", low " + std::to_string(input.low) + ", high " +
+           std::to_string(input.high) + ", period " + std::to_string(input.periodMs) + " ms, noise " +
+           std::to_string(input.noise) + ", " + std::to_string(input.rate) + " readings/s";
+}
 
 bool Board::Start()
 {
@@ -152,6 +181,8 @@ void Board::Execute(const std::string& command)
         Send("!");
     else if (command.rfind("raw ", 0) == 0)
         Send(command.substr(4));
+    else if (command.rfind("analog ", 0) == 0)
+        PlayAnalog(command.substr(7));
     else if (command.rfind("id ", 0) == 0)
         id = std::atoi(command.c_str() + 3);
     else if (command == "silent" || command == "talk")
@@ -164,17 +195,56 @@ void Board::Execute(const std::string& command)
         Send("{" + command + "}");
 }
 
+void Board::PlayAnalog(const std::string& arguments)
+{
+    const std::optional<AnalogInput> played = ParseAnalogInput(arguments);
+    if (played) {
+        analog.emplace(*played, kNoiseSeed);
+        analogStart = Clock::now();
+        analogState = Describe(*played);
+    } else if (arguments == "off") {
+        analog.reset();
+        analogState = "off";
+    } else {
+        // What was playing plays on.
+        refused = "analog " + arguments;
+        Plain("refused", refused);
+        return;
+    }
+    refused.clear();
+    Plain("analog", analogState);
+}
+
+// Milliseconds from now until the analog input's next reading is due.
+double Board::UntilNextReading() const
+{
+    const std::chrono::duration<double, std::milli> played = Clock::now() - analogStart;
+    return analog->NextDueMs() - played.count();
+}
+
+// Long enough to spare the processor, short enough for the script's times, the
+// screen and the analog input's next reading.
+int Board::PollTimeout() const
+{
+    const double most = 20;
+    return static_cast<int>(analog ? std::clamp(std::ceil(UntilNextReading()), 0.0, most) : most);
+}
+
+// Readings late after a busy moment go out at once, so the rate holds.
+void Board::SendDueReadings()
+{
+    while (analog && UntilNextReading() <= 0)
+        Send(ValueEvent(analog->Input().id, analog->Take()));
+}
+
 void Board::Frame(const OutputFrame& frame)
 {
     switch (frame.kind) {
     case OutputFrame::Kind::Detect:
         ++detects;
         Plain("detect", "");
-        if (!silent) {
-            char response[16];
-            std::snprintf(response, sizeof response, id > 255 ? "{F%03X}" : "{F%02X}", id & 0xFFF);
-            Send(response);
-        }
+        if (!silent)
+            Send(DetectResponse(id));
         break;
     case OutputFrame::Kind::Numeric:
         ++numericFrames;
@@ -245,7 +315,11 @@ void Board::Show()
     screen += "Virtual board on " + slavePath + "  id " + std::to_string(id) +
               (silent ? "  SILENT" : "") + (deaf ? "  DEAF" : "") + "\n";
     screen += "frames/s: numeric " + std::to_string(numericRate) + ", discrete " +
-              std::to_string(discreteRate) + ", detect requests " + std::to_string(detectRate) + "\n\n";
+              std::to_string(discreteRate) + ", detect requests " + std::to_string(detectRate) + "\n";
+    screen += "analog input: " + analogState + "\n";
+    if (!refused.empty())
+        screen += "refused \"" + refused + "\": see --help\n";
+    screen += "\n";
     screen += "Numeric memory (" + std::to_string(numeric.size()) + "), units of 8:\n";
     for (std::size_t at = 0; at < numeric.size(); at += 64) {
         char label[32];
@@ -261,7 +335,8 @@ void Board::Show()
         std::snprintf(label, sizeof label, "%4zu ", at);
         screen += label + discrete.substr(at, 10) + "\n";
     }
-    screen += "\nType a body (1A3), ! or a command (silent, talk, deaf, hear, id N, quit):\n";
+    screen += "\nType a body (1A3), ! or a command (silent, talk, deaf, hear, id N, analog ...,\n"
+              "analog off, quit):\n";
     if (write(STDOUT_FILENO, screen.data(), screen.size()) < 0)
         done = true;
 }
@@ -276,7 +351,7 @@ int Board::Run()
         const bool reading = !deaf && LineHasCarried();
         pollfd watch[2] = {{master, static_cast<short>(reading ? POLLIN : 0), 0},
                            {stdinOpen ? STDIN_FILENO : -1, POLLIN, 0}};
-        poll(watch, 2, 20);
+        poll(watch, 2, PollTimeout());
         if (watch[0].revents & POLLIN)
             ReadPort();
         else if (watch[0].revents & POLLHUP)
@@ -299,6 +374,7 @@ int Board::Run()
             std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
         while (nextScript < script.size() && script[nextScript].at <= elapsed)
             Execute(script[nextScript++].command);
+        SendDueReadings();
         if (Clock::now() >= nextShow) {
             Show();
             nextShow = Clock::now() + std::chrono::milliseconds(250);
