@@ -1,5 +1,6 @@
 #include "link/link_failure.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -29,7 +30,9 @@ std::string UnpluggedText(const std::string& port) { return "The board was unplu
 
 std::string BackButBusyText(const std::string& path, const std::string& inUse)
 {
-    return "The board is back on " + path + " but " + inUse + "; waiting until it is free";
+    const auto lineEnd = std::min(inUse.find('\n'), inUse.size());
+    return "The board is back on " + path + " but " + inUse.substr(0, lineEnd) + "; waiting until it is free" +
+           inUse.substr(lineEnd);
 }
 
 std::string StalledText(std::chrono::steady_clock::duration quiet)

@@ -8,7 +8,8 @@
 #include <string>
 
 // `error` is the errno value that open, flock or write gave; for a port in
-// use (EBUSY), `inUse` says by whom (port_holder.h).
+// use (EBUSY), `inUse` says by whom (port_holder.h), and how to keep that
+// holder away on a second line, if it is one that takes boards' ports.
 std::string OpenFailureText(const std::string& path, int error, const std::string& inUse = "");
 std::string WriteFailureText(const std::string& path, int error);
 // The port refused the line settings or the rate, for the reason given.
@@ -19,7 +20,7 @@ extern const char* const kNotOpenText;
 // The open port's device went away; `port` as the user named it at Open.
 std::string UnpluggedText(const std::string& port);
 // The unplugged board is back on `path`, but another program holds the port;
-// `inUse` names it (port_holder.h).
+// `inUse` names it (port_holder.h), and its second line, if any, goes last.
 std::string BackButBusyText(const std::string& path, const std::string& inUse);
 
 // The tooltip after the status label turns to `state`: a new failure's

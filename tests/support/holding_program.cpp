@@ -8,7 +8,7 @@
 
 extern char** environ;
 
-HoldingProgram::HoldingProgram(const std::string& port)
+HoldingProgram::HoldingProgram(const std::string& port, Hold hold)
 {
     int toChild[2], fromChild[2];
     if (pipe2(toChild, O_CLOEXEC) != 0)
@@ -22,8 +22,12 @@ HoldingProgram::HoldingProgram(const std::string& port)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, toChild[0], STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, fromChild[1], STDOUT_FILENO);
-    char* argv[] = {const_cast<char*>(PORT_HOLDER), const_cast<char*>(port.c_str()), nullptr};
-    if (posix_spawn(&pid, PORT_HOLDER, &actions, nullptr, argv, environ) != 0)
+    char* const program = const_cast<char*>(PORT_HOLDER);
+    char* const path = const_cast<char*>(port.c_str());
+    char openOnlyOption[] = "--open-only";
+    char* locked[] = {program, path, nullptr};
+    char* openOnly[] = {program, openOnlyOption, path, nullptr};
+    if (posix_spawn(&pid, PORT_HOLDER, &actions, nullptr, hold == Hold::Locked ? locked : openOnly, environ) != 0)
         pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     close(toChild[0]);

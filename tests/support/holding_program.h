@@ -6,8 +6,12 @@
 
 class HoldingProgram {
 public:
+    enum class Hold {
+        Locked,  // flock and TIOCEXCL
+        OpenOnly // a descriptor, no lock
+    };
     // Returns once the program holds the port (or has failed to).
-    explicit HoldingProgram(const std::string& port);
+    explicit HoldingProgram(const std::string& port, Hold hold = Hold::Locked);
     ~HoldingProgram();
     HoldingProgram(const HoldingProgram&) = delete;
     HoldingProgram& operator=(const HoldingProgram&) = delete;

@@ -1,22 +1,36 @@
 // Another program that holds a serial port, as an uploader does: it opens
 // the port named on its command line, takes it for itself (flock and
 // TIOCEXCL, as the helper does), says "held" on standard output and keeps it
-// until its standard input closes.
+// until its standard input closes. With --open-only it keeps the port open
+// without taking it, as a terminal program that locks nothing does.
 
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+namespace {
+
+bool Take(int port)
+{
+    if (flock(port, LOCK_EX | LOCK_NB) != 0)
+        return false;
+    ioctl(port, TIOCEXCL);
+    return true;
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
-    if (argc != 2)
+    const bool openOnly = argc == 3 && std::strcmp(argv[1], "--open-only") == 0;
+    if (argc != 2 && !openOnly)
         return 2;
-    const int port = open(argv[1], O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (port < 0 || flock(port, LOCK_EX | LOCK_NB) != 0)
+    const int port = open(argv[argc - 1], O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (port < 0 || (!openOnly && !Take(port)))
         return 1;
-    ioctl(port, TIOCEXCL);
     std::puts("held");
     std::fflush(stdout);
     char rest;

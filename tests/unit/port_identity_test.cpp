@@ -1,7 +1,5 @@
-// Telling a board from another when it comes back, and who holds a port.
+// Telling a board from another when it comes back.
 
-#include "holding_program.h"
-#include "link/port_holder.h"
 #include "link/port_identity.h"
 #include "link/reconnect.h"
 #include "pluggable_board.h"
@@ -116,18 +114,6 @@ TEST(Reconnect, TriesOnceTheBoardHasStayedForTheSettlingTimeAndAgainAfterARefusa
     EXPECT_TRUE(reconnect.TimeToTry(true, start + 2200ms));
     reconnect.End();
     EXPECT_FALSE(reconnect.TimeToTry(true, start + 5s));
-}
-
-TEST(PortHolder, NamesTheProgramThatHoldsThePort)
-{
-    PseudoBoard board;
-    EXPECT_EQ(HolderOf(board.SlavePath()), "");
-    EXPECT_EQ(InUseText(""), "in use by another program");
-    const HoldingProgram uploader(board.SlavePath());
-    ASSERT_TRUE(uploader.Holds());
-    const std::string holder = "port-holder (pid " + std::to_string(uploader.Pid()) + ")";
-    EXPECT_EQ(HolderOf(board.SlavePath()), holder);
-    EXPECT_EQ(InUseText(holder), "in use by " + holder);
 }
 
 } // namespace

@@ -31,6 +31,11 @@ TEST(LinkFailure, TextsNameThePortAndWhatToDo)
          "Could not open /dev/ttyACM0: in use by avrdude (pid 4242)"},
         {BackButBusyText("/dev/serial/by-id/usb-Board-if00", "in use by another program"),
          "The board is back on /dev/serial/by-id/usb-Board-if00 but in use by another program; waiting until it is free"},
+        {OpenFailureText("/dev/ttyACM0", EBUSY, "in use by ModemManager (pid 812)\nTo keep ModemManager away"),
+         "Could not open /dev/ttyACM0: in use by ModemManager (pid 812)\nTo keep ModemManager away"},
+        {BackButBusyText("/dev/ttyUSB0", "in use by brltty (pid 700)\nTo keep brltty away"),
+         "The board is back on /dev/ttyUSB0 but in use by brltty (pid 700); waiting until it is free\n"
+         "To keep brltty away"},
         {UnpluggedText("ttyACM0"), "The board was unplugged from ttyACM0"},
         {WriteFailureText("/dev/ttyUSB0", EIO), "Could not write to /dev/ttyUSB0: Input/output error"},
         {SetupFailureText("/dev/ttyUSB0", "the port does not take 12345 baud"),
