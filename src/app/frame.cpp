@@ -57,8 +57,10 @@ void loggerDialog::BuildPages()
 {
     auto* controlPage = new ControlPage(notebook, results);
     exchange.ShowEventsOn(*controlPage);
+    auto* inputPage = new InputPage(notebook, results);
+    exchange.ShowReadingsOn(*inputPage);
     pages = {controlPage,
-             new InputPage(notebook, results),
+             inputPage,
              new IndicationPage(notebook, results, exchange),
              new AxesPage(notebook, results),
              new OutputPage(notebook, OutputPage::kNumeric, exchange.Memory()),

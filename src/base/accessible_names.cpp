@@ -134,6 +134,11 @@ void NameFieldsForScreenReaders(wxWindow* dialog)
         Name(dialog->FindWindow(IdOf(naming.field)), dialog->FindWindow(IdOf(naming.label)));
 }
 
+void NameForScreenReaders(wxWindow* control, const wxString& name)
+{
+    atk_object_set_name(gtk_widget_get_accessible(control->GetHandle()), name.utf8_str());
+}
+
 void DescribeForScreenReaders(wxWindow* control, const wxString& description)
 {
     atk_object_set_description(gtk_widget_get_accessible(control->GetHandle()), description.utf8_str());

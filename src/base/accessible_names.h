@@ -9,5 +9,8 @@
 // pages the text of its label as accessible name, and relates the two.
 void NameFieldsForScreenReaders(wxWindow* dialog);
 
+// The name a screen reader gives a control that has no label of its own.
+void NameForScreenReaders(wxWindow* control, const wxString& name);
+
 // The text a screen reader gives after the control's name; empty for none.
 void DescribeForScreenReaders(wxWindow* control, const wxString& description);

@@ -64,6 +64,8 @@ constexpr ControlId kInputEventBodyField = ID_TEXTCTRL59;
 constexpr ControlId kInputEventIdField = ID_TEXTCTRL60;
 constexpr ControlId kInputEventFilterField = ID_TEXTCTRL61;
 constexpr ControlId kInputCurrentValueField = ID_TEXTCTRL62;
+constexpr ControlId kReadingGauge = ID_PANEL7;
+constexpr ControlId kGaugeZoomBox = ID_CHECKBOX5;
 constexpr ControlId kInputDatarefTypeChoice = ID_CHOICE7;
 constexpr ControlId kInputIndexField = ID_TEXTCTRL49;
 constexpr ControlId kInputDatarefField = ID_TEXTCTRL46;
@@ -76,6 +78,8 @@ constexpr ControlId kInputSimMinField = ID_TEXTCTRL57;
 constexpr ControlId kInputCaptureMinButton = ID_BUTTON20;
 constexpr ControlId kInputDeviceMinField = ID_TEXTCTRL58;
 constexpr ControlId kInputHasCenterBox = ID_CHECKBOX4;
+constexpr ControlId kSweepButton = ID_TOGGLEBUTTON1;
+constexpr ControlId kInputCalibrationProblem = ID_STATICTEXT72;
 constexpr ControlId kAddInputSectionButton = ID_BUTTON21;
 
 // Indication page
@@ -116,6 +120,7 @@ constexpr ControlId kAxisSimMinField = ID_TEXTCTRL55;
 constexpr ControlId kAxisCaptureMinButton = ID_BUTTON14;
 constexpr ControlId kAxisDeviceMinField = ID_TEXTCTRL53;
 constexpr ControlId kAxisHasCenterBox = ID_CHECKBOX3;
+constexpr ControlId kAxisCalibrationProblem = ID_STATICTEXT73;
 constexpr ControlId kAddAxisSectionButton = ID_BUTTON10;
 
 // Output pages

@@ -4,7 +4,8 @@
 // its size row (the numeric and discrete size boxes and "ClearAll"), the
 // schedule of frames and detect requests, and the link watchdog. Writes
 // frames to the device bar's port and tells the device bar the link state
-// and the board's identifier; shows control events on the event monitor.
+// and the board's identifier; shows control events and readings on the
+// pages that monitor them.
 
 #include "base/page.h"
 #include "exchange/event_monitor.h"
@@ -22,6 +23,7 @@
 #include <wx/timer.h>
 #include <wx/window.h>
 
+#include <chrono>
 #include <vector>
 
 class ConsoleBox;
@@ -35,8 +37,10 @@ public:
 
     // Creates the memory-size row's controls on `parent`; its sizer.
     wxSizer* BuildMemorySizeRow(wxWindow* parent);
-    // Where control events are shown while DiscrCtrls is in front.
+    // Where control events are shown while DiscrCtrls is in front, and
+    // readings while NumCtrls is.
     void ShowEventsOn(EventMonitor& monitor) { eventMonitor = &monitor; }
+    void ShowReadingsOn(ReadingMonitor& monitor) { readingMonitor = &monitor; }
     // Takes messages from the port and starts the link timer.
     void Start();
     // Tear-down: the link timer and the frame callback stop, and no message
@@ -62,7 +66,8 @@ public:
 private:
     friend struct DialogInspector;
 
-    void OnDeviceMessage(const IncomingItem& item, MonitorWrites& writes);
+    void OnDeviceMessage(const IncomingItem& item, std::chrono::steady_clock::time_point now,
+                         MonitorWrites& writes);
     void ShowMonitorWrites(const MonitorWrites& writes);
     void WriteMonitorFields(const MonitorWrites& writes);
     void StopMonitorFrames();
@@ -75,6 +80,7 @@ private:
     BoardLink& link;
     const ConsoleBox& console;
     EventMonitor* eventMonitor = nullptr;
+    ReadingMonitor* readingMonitor = nullptr;
 
     wxComboBox* numericSizeBox = nullptr;
     wxComboBox* discreteSizeBox = nullptr;

@@ -1,6 +1,7 @@
 // Incoming messages, applied on the GUI thread: the console lines, the
-// status label, the Device field and the event monitor of DiscrCtrls. They
-// come from the receive thread through src/exchange/handover.cpp.
+// status label, the Device field, the event monitor of DiscrCtrls and the
+// readings of NumCtrls. They come from the receive thread through
+// src/exchange/handover.cpp.
 
 #include "exchange/board_exchange.h"
 
@@ -17,12 +18,14 @@ void BoardExchange::OnDeviceMessages(const std::vector<IncomingItem>& items)
     if (link.WaitsForTheBoard())
         return;
     MonitorWrites writes;
+    const auto now = std::chrono::steady_clock::now();
     for (const IncomingItem& item : items)
-        OnDeviceMessage(item, writes);
+        OnDeviceMessage(item, now, writes);
     ShowMonitorWrites(writes);
 }
 
-void BoardExchange::OnDeviceMessage(const IncomingItem& item, MonitorWrites& writes)
+void BoardExchange::OnDeviceMessage(const IncomingItem& item, std::chrono::steady_clock::time_point now,
+                                    MonitorWrites& writes)
 {
     const bool inputsOnly = console.InputsOnly();
     if (item.acknowledgement) {
@@ -35,19 +38,23 @@ void BoardExchange::OnDeviceMessage(const IncomingItem& item, MonitorWrites& wri
     linkWatchdog = 0;
     if (!m.parsed)
         return; // a sign of life only
-    if (m.kind == 15) {
+    if (m.kind == kDetectResponseKind) {
         writes.device = m.eventId;
         if (!inputsOnly) {
             SetConsoleColour(ConsoleColour::DetectResponse);
             LogLine("%s", DetectResponseLine(m).c_str());
             SetConsoleColour(ConsoleColour::Normal);
         }
-    } else if (selectedPage == Page::DiscrCtrls && m.kind != 10) {
+    } else if (selectedPage == Page::DiscrCtrls && m.kind != kUnshownKind) {
         SetConsoleColour(ConsoleColour::ControlEvent);
         LogLine("%s", ControlEventLine(m).c_str());
         SetConsoleColour(ConsoleColour::Normal);
         writes.eventId = m.eventId;
         writes.eventBody = LastEventText(m);
+    } else if (selectedPage == Page::NumCtrls && readingMonitor && readingMonitor->Record(m, now)) {
+        writes.readingId = m.eventId;
+        writes.readingBody = LastEventText(m);
+        writes.reading = m.value;
     }
 }
 
@@ -107,4 +114,6 @@ void BoardExchange::WriteMonitorFields(const MonitorWrites& writes)
         link.ShowDevice(writes.device);
     if (writes.eventId >= 0 && eventMonitor)
         eventMonitor->ShowEvent(writes.eventId, writes.eventBody);
+    if (writes.readingId >= 0 && readingMonitor)
+        readingMonitor->ShowReading(writes.readingId, writes.readingBody, writes.reading);
 }

@@ -19,9 +19,12 @@ struct MonitorWrites {
     int device = -1;        // the last detect response's identifier; -1: none came
     int eventId = -1;       // the last control event shown; -1: none came
     std::string eventBody;  // its body, as the console showed it
+    int readingId = -1;     // the last reading shown on NumCtrls; -1: none came
+    std::string readingBody;
+    int reading = 0;
 
     // Whether a field is to be written.
-    bool AnyField() const { return device >= 0 || eventId >= 0; }
+    bool AnyField() const { return device >= 0 || eventId >= 0 || readingId >= 0; }
     // Takes the fields of `later` over, where it writes them.
     void Follow(const MonitorWrites& later)
     {
@@ -30,6 +33,11 @@ struct MonitorWrites {
         if (later.eventId >= 0) {
             eventId = later.eventId;
             eventBody = later.eventBody;
+        }
+        if (later.readingId >= 0) {
+            readingId = later.readingId;
+            readingBody = later.readingBody;
+            reading = later.reading;
         }
     }
 };

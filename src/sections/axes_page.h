@@ -22,6 +22,8 @@ private:
     void OnAxisDatarefChoice(wxCommandEvent& event);
     void OnAxisChanged(wxCommandEvent& event);
     void OnAddAxisSection(wxCommandEvent& event);
+    // Why the calibration gives no section; empty when it gives one.
+    std::string Problem() const;
 
     SectionSink& results;
     std::array<wxTextCtrl*, 16> axisFields{}; // value fields by axis number
@@ -31,4 +33,6 @@ private:
     wxTextCtrl* axisSectionField = nullptr;
     wxTextCtrl* axisIndexField = nullptr;
     CalibrationGrid calibration;
+    wxStaticText* problemLine = nullptr;
+    wxButton* addButton = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "sections/calibration_grid.h"
 
+#include "base/accessible_names.h"
 #include "base/controls.h"
 #include "base/field_reading.h"
 
@@ -7,9 +8,11 @@ namespace {
 const wxSize kNumberFieldSize(70, -1);
 } // namespace
 
-void CalibrationGrid::Build(wxWindow* page, wxSizer* sizer, const CalibrationIds& ids, ReadingField readingField)
+void CalibrationGrid::Build(wxWindow* page, wxSizer* sizer, const CalibrationIds& ids, ReadingField readingField,
+                            std::function<void()> changedHook)
 {
     reading = std::move(readingField);
+    changed = std::move(changedHook);
     auto* grid = NewGrid(3, 4);
     // A capture button and the device field it fills.
     const auto captureRow = [&](ControlId buttonId, const char* text, ControlId fieldId) {
@@ -29,8 +32,13 @@ void CalibrationGrid::Build(wxWindow* page, wxSizer* sizer, const CalibrationIds
     deviceMin = captureRow(ids.minButton, "DeviceMin >", ids.deviceMin).second;
     Put(grid, NewLabel(page, ids.hasCenterLabel, "Has center:", wxALIGN_RIGHT), {kRightCentred, 5});
     hasCenter = NewCheckBox(page, ids.hasCenter, "");
-    hasCenter->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { ShowCentre(); });
+    hasCenter->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) {
+        ShowCentre();
+        changed();
+    });
     Put(grid, hasCenter, {kLeftCentred, 5});
+    for (wxTextCtrl* field : {deviceMax, simMax, deviceCenter, simMin, deviceMin})
+        field->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { changed(); });
     centreButton->Disable();
     deviceCenter->Disable();
     Put(sizer, grid, {kAllCentred, 0});
@@ -43,10 +51,52 @@ void CalibrationGrid::ShowCentre()
     centreButton->Enable(centre);
 }
 
+namespace {
+
+// Writes only a change: an unchanged text raises no event and no redraw.
+void SetNumber(wxTextCtrl* field, int value)
+{
+    const wxString text = wxString::Format("%d", value);
+    if (field->GetValue() != text)
+        field->SetValue(text);
+}
+
+} // namespace
+
+void CalibrationGrid::SetDeviceRange(int lowest, int highest)
+{
+    SetNumber(deviceMin, lowest);
+    SetNumber(deviceMax, highest);
+}
+
+void CalibrationGrid::SetDeviceCenter(int centre) { SetNumber(deviceCenter, centre); }
+
 CalibrationFields CalibrationGrid::Read() const
 {
     return {FieldText(deviceMax), FieldText(deviceCenter), FieldText(deviceMin),
             FieldText(simMax),    FieldText(simMin),       hasCenter->GetValue()};
+}
+
+wxStaticText* NewProblemLine(wxWindow* page, ControlId id)
+{
+    // As wide as the page's grids, so that a reason needs no new layout.
+    auto* line = new wxStaticText(page, IdOf(id), "", wxDefaultPosition, wxSize(560, -1),
+                                  wxST_NO_AUTORESIZE | wxALIGN_CENTRE_HORIZONTAL, NameOf(id));
+    line->SetMinSize(wxSize(560, line->GetCharHeight()));
+    return line;
+}
+
+void ShowCalibrationProblem(wxStaticText* line, wxButton* add, const std::string& problem)
+{
+    const wxString text = wxString::FromUTF8(problem);
+    if (line->GetLabel() == text)
+        return;
+    line->SetLabel(text);
+    if (problem.empty())
+        add->UnsetToolTip();
+    else
+        add->SetToolTip(text);
+    DescribeForScreenReaders(add, text);
 }
 
 wxChoice* NewDatarefTypeChoice(wxWindow* page, ControlId id)

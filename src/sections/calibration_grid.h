@@ -10,6 +10,7 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/sizer.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include <functional>
@@ -28,15 +29,21 @@ public:
     // The field whose text the capture buttons copy: the reading of the moment.
     using ReadingField = std::function<const wxTextEntry*()>;
 
-    // Creates the grid's controls on `page` and adds the grid to `sizer`.
-    void Build(wxWindow* page, wxSizer* sizer, const CalibrationIds& ids, ReadingField reading);
+    // Creates the grid's controls on `page` and adds the grid to `sizer`;
+    // `changed` runs after every change of a field or of "Has center".
+    void Build(wxWindow* page, wxSizer* sizer, const CalibrationIds& ids, ReadingField reading,
+               std::function<void()> changed);
     // The fields as texts, and whether a centre is given.
     CalibrationFields Read() const;
+    // Sets the device range's fields, as typing would.
+    void SetDeviceRange(int lowest, int highest);
+    void SetDeviceCenter(int centre);
 
 private:
     void ShowCentre();
 
     ReadingField reading;
+    std::function<void()> changed;
     wxButton* centreButton = nullptr;
     wxTextCtrl* deviceMax = nullptr;
     wxTextCtrl* simMax = nullptr;
@@ -45,6 +52,13 @@ private:
     wxTextCtrl* deviceMin = nullptr;
     wxCheckBox* hasCenter = nullptr;
 };
+
+// The line under the grid that says why no section can be composed, empty
+// while one can.
+wxStaticText* NewProblemLine(wxWindow* page, ControlId id);
+// Shows `problem` on that line, and as tooltip and accessible description
+// of the page's "Add" button.
+void ShowCalibrationProblem(wxStaticText* line, wxButton* add, const std::string& problem);
 
 wxChoice* NewDatarefTypeChoice(wxWindow* page, ControlId id);
 // Enables "Index:" for arrays and disables it for plain datarefs; the empty

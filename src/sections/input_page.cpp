@@ -2,10 +2,14 @@
 
 #include "base/controls.h"
 #include "base/field_reading.h"
+#include "base/number_text.h"
+#include "sections/reading_gauge.h"
 
 namespace {
 const wxSize kNameFieldSize(300, -1);
 const wxSize kNumberFieldSize(70, -1);
+// How often the trace moves on while no reading comes.
+constexpr int kTraceStepMs = 200;
 } // namespace
 
 InputPage::InputPage(wxWindow* notebook, SectionSink& results)
@@ -13,19 +17,13 @@ InputPage::InputPage(wxWindow* notebook, SectionSink& results)
       results(results)
 {
     Build();
+    ShowCalibration();
 }
 
 void InputPage::Build()
 {
     auto* sizer = NewGrid(0, 1);
-    auto* events = NewGrid(2, 4);
-    PutLabelledField(this, events, ID_STATICTEXT61, "Last control event:", ID_TEXTCTRL59);
-    inputEventField = PutLabelledField(this, events, ID_STATICTEXT64, "EvId(decimal)", ID_TEXTCTRL60,
-                                       LabelAlign::Left, kNumberFieldSize);
-    PutLabelledField(this, events, ID_STATICTEXT62, "Event filter", ID_TEXTCTRL61);
-    currentValueField = PutLabelledField(this, events, ID_STATICTEXT63, "Current value", ID_TEXTCTRL62,
-                                         LabelAlign::Left, kNumberFieldSize);
-    Put(sizer, events, {kAllExpand, 0});
+    Put(sizer, BuildReadings(), {kAllExpand, 0});
     Put(sizer, NewHorizontalLine(this, ID_STATICLINE3), {kAllExpand, 5});
 
     auto* dataref = NewGrid(0, 1);
@@ -45,18 +43,114 @@ void InputPage::Build()
     Put(sizer, dataref, {kAllExpand, 0});
     Put(sizer, NewHorizontalLine(this, ID_STATICLINE4), {kAllExpand, 5});
 
-    calibration.Build(this, sizer,
+    auto* calibrationRow = NewGrid(1, 0);
+    calibration.Build(this, calibrationRow,
                       {ID_BUTTON18, ID_TEXTCTRL50, ID_STATICTEXT57, ID_TEXTCTRL51, ID_BUTTON19, ID_TEXTCTRL56,
                        ID_STATICTEXT58, ID_TEXTCTRL57, ID_BUTTON20, ID_TEXTCTRL58, ID_STATICTEXT60, ID_CHECKBOX4},
-                      [this] { return currentValueField; });
+                      [this] { return currentValueField; }, [this] { ShowCalibration(); });
+    sweepButton = new wxToggleButton(this, IdOf(ID_TOGGLEBUTTON1), _("Sweep"), wxDefaultPosition, wxDefaultSize, 0,
+                                     wxDefaultValidator, NameOf(ID_TOGGLEBUTTON1));
+    sweepButton->SetToolTip(_("While on, DeviceMin and DeviceMax follow the lowest and highest reading; "
+                              "when it stops, DevCenter takes where the input rests"));
+    sweepButton->Bind(wxEVT_TOGGLEBUTTON, &InputPage::OnSweep, this);
+    Put(calibrationRow, sweepButton, {kAllCentred, 5});
+    Put(sizer, calibrationRow, {kAllCentredHorizontally, 0});
+    problemLine = NewProblemLine(this, ID_STATICTEXT72);
+    Put(sizer, problemLine, {kAllCentred, 2});
     Put(sizer, NewHorizontalLine(this, ID_STATICLINE11), {kAllExpand, 5});
-    wxButton* addButton = NewButton(this, ID_BUTTON21, "Add Dataref  put section");
+    addButton = NewButton(this, ID_BUTTON21, "Add Dataref  put section");
     addButton->Bind(wxEVT_BUTTON, &InputPage::OnAddInputSection, this);
     Put(sizer, addButton, {kAllCentred, 5});
 
+    traceTimer.Bind(wxEVT_TIMER, &InputPage::OnTraceTimer, this);
     Bind(wxEVT_PAINT, &InputPage::OnInputPagePaint, this);
     SetSizer(sizer);
     sizer->Fit(this);
+}
+
+// The fields the board writes, the filter, and the gauge under them.
+wxSizer* InputPage::BuildReadings()
+{
+    auto* readings = NewGrid(0, 1);
+    auto* events = NewGrid(2, 4);
+    eventBodyField = PutLabelledField(this, events, ID_STATICTEXT61, "Last control event:", ID_TEXTCTRL59);
+    inputEventField = PutLabelledField(this, events, ID_STATICTEXT64, "EvId(decimal)", ID_TEXTCTRL60,
+                                       LabelAlign::Left, kNumberFieldSize);
+    filterField = PutLabelledField(this, events, ID_STATICTEXT62, "Event filter", ID_TEXTCTRL61);
+    filterField->Bind(wxEVT_TEXT, &InputPage::OnFilterText, this);
+    currentValueField = PutLabelledField(this, events, ID_STATICTEXT63, "Current value", ID_TEXTCTRL62,
+                                         LabelAlign::Left, kNumberFieldSize);
+    Put(readings, events, {kAllExpand, 0});
+
+    auto* gaugeRow = NewGrid(1, 0);
+    gauge = new ReadingGauge(this, history);
+    Put(gaugeRow, gauge, {kAllCentred, 5});
+    zoomBox = NewCheckBox(this, ID_CHECKBOX5, "Zoom");
+    zoomBox->SetToolTip(_("Scale the gauge to the range seen instead of 0 to 65535"));
+    zoomBox->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { ShowCalibration(); });
+    Put(gaugeRow, zoomBox, {kAllCentred, 5});
+    Put(readings, gaugeRow, {kAllExpand, 0});
+    return readings;
+}
+
+bool InputPage::Record(const DeviceMessage& message, LiveClock::time_point at)
+{
+    if (!IsShownReading(message, filter))
+        return false;
+    if (message.eventId != historyEventId) {
+        history.Clear(); // one input's readings tell nothing of another's noise
+        historyEventId = message.eventId;
+    }
+    history.Add(message.value, at);
+    lastReadingAt = at;
+    sweep.Add(message.value);
+    return true;
+}
+
+void InputPage::ShowReading(int eventId, const std::string& body, int value)
+{
+    eventBodyField->SetValue(wxString(body.c_str(), wxConvLibc));
+    inputEventField->SetValue(wxString::Format("%d", eventId));
+    currentValueField->SetValue(wxString::Format("%d", value));
+    lastReading = value;
+    if (sweep.IsOn() && sweep.Range())
+        calibration.SetDeviceRange(sweep.Range()->lowest, sweep.Range()->highest);
+    ShowCalibration();
+    if (!traceTimer.IsRunning())
+        traceTimer.Start(kTraceStepMs);
+}
+
+void InputPage::ShowCalibration()
+{
+    const CalibrationFields fields = calibration.Read();
+    const std::string problem = CalibrationProblem(fields, CalibrationPage::NumCtrls);
+    ShowCalibrationProblem(problemLine, addButton, problem);
+
+    ReadingGauge::View view;
+    view.reading = lastReading;
+    view.deviceMin = ParseInteger(fields.deviceMin);
+    view.deviceMax = ParseInteger(fields.deviceMax);
+    if (fields.hasCenter)
+        view.deviceCenter = ParseInteger(fields.deviceCenter);
+    view.zoomed = zoomBox->GetValue();
+    if (lastReading) {
+        const Calibration composed = CalibrateInputFields(fields);
+        if (problem.empty())
+            view.simulatorValue = SimulatorValueText(SimulatorValue(composed, *lastReading));
+        view.speech = GaugeSpeech(*lastReading, composed);
+    }
+    gauge->Show(view);
+}
+
+// The trace keeps moving while the input rests, until its readings have
+// all passed out of it or the page is out of sight.
+void InputPage::OnTraceTimer(wxTimerEvent&)
+{
+    if (!IsShownOnScreen() || LiveClock::now() - lastReadingAt > ReadingHistory::kTraceSpan) {
+        traceTimer.Stop();
+        return;
+    }
+    gauge->Refresh(false);
 }
 
 void InputPage::UpdateInputIndexField()
@@ -72,12 +166,32 @@ void InputPage::OnInputPagePaint(wxPaintEvent& event)
     event.Skip(); // the panel paints itself as usual
 }
 
+void InputPage::OnFilterText(wxCommandEvent&) { filter = EventFilter(FieldText(filterField)); }
+
+// Stopped, with "Has center", DevCenter takes where the input rests now.
+void InputPage::OnSweep(wxCommandEvent&)
+{
+    if (sweepButton->GetValue()) {
+        sweep.Start();
+        return;
+    }
+    sweep.Stop();
+    if (sweep.Range())
+        calibration.SetDeviceRange(sweep.Range()->lowest, sweep.Range()->highest);
+    if (calibration.Read().hasCenter)
+        if (const std::optional<int> centre = history.RestingMean(LiveClock::now()))
+            calibration.SetDeviceCenter(*centre);
+}
+
 void InputPage::OnAddInputSection(wxCommandEvent&)
 {
+    const CalibrationFields fields = calibration.Read();
+    if (!CalibrationProblem(fields, CalibrationPage::NumCtrls).empty())
+        return; // the problem line says why
     AnalogSectionInput in;
     in.datarefType = inputDatarefChoice->GetSelection();
     in.index = FieldInteger(inputIndexField);
-    in.calibration = CalibrateInputFields(calibration.Read());
+    in.calibration = CalibrateInputFields(fields);
     in.dataref = FieldText(inputDatarefField);
     in.name = FieldText(inputEventField);
     results.Append(FormatInputSection(in)); // the remarks block also when no section follows

@@ -1,29 +1,64 @@
 #pragma once
-// The NumCtrls page: "[Inp%s]" sections for the board's numeric inputs,
-// with the calibration of their device range. Owns its controls. Appends
-// the sections it composes to the result pane.
+// The NumCtrls page: the live readings of the board's analog inputs ("Last
+// control event:", "EvId(decimal)", "Current value", a gauge and a sweep
+// over the input's travel), and "[Inp%s]" sections with the calibration of
+// their device range. Owns its controls and the recent readings. Appends
+// the sections it composes to the result pane; shows the readings the board
+// exchange hands it.
 
+#include "exchange/event_monitor.h"
 #include "sections/calibration_grid.h"
+#include "sections/live_reading.h"
 #include "sections/section_sink.h"
 
 #include <wx/panel.h>
+#include <wx/stattext.h>
+#include <wx/timer.h>
+#include <wx/tglbtn.h>
 
-class InputPage : public wxPanel {
+class ReadingGauge;
+
+class InputPage : public wxPanel, public ReadingMonitor {
 public:
     InputPage(wxWindow* notebook, SectionSink& results);
 
+    bool Record(const DeviceMessage& message, LiveClock::time_point at) override;
+    void ShowReading(int eventId, const std::string& body, int value) override;
+
 private:
     void Build();
+    wxSizer* BuildReadings();
     void UpdateInputIndexField();
+    // The gauge, the problem line and "Add" after a reading or a change of
+    // the calibration.
+    void ShowCalibration();
     void OnInputDatarefChoice(wxCommandEvent& event);
     void OnInputPagePaint(wxPaintEvent& event);
+    void OnFilterText(wxCommandEvent& event);
+    void OnSweep(wxCommandEvent& event);
+    void OnTraceTimer(wxTimerEvent& event);
     void OnAddInputSection(wxCommandEvent& event);
 
     SectionSink& results;
+    wxTextCtrl* eventBodyField = nullptr;  // "Last control event:"
     wxTextCtrl* inputEventField = nullptr; // "EvId(decimal)", the section name
+    wxTextCtrl* filterField = nullptr;     // "Event filter"
     wxTextCtrl* currentValueField = nullptr;
+    ReadingGauge* gauge = nullptr;
+    wxCheckBox* zoomBox = nullptr;
     wxChoice* inputDatarefChoice = nullptr;
     wxTextCtrl* inputIndexField = nullptr;
     wxTextCtrl* inputDatarefField = nullptr;
     CalibrationGrid calibration;
+    wxToggleButton* sweepButton = nullptr;
+    wxStaticText* problemLine = nullptr;
+    wxButton* addButton = nullptr;
+
+    EventFilter filter{""};
+    ReadingHistory history;
+    int historyEventId = -1; // the input whose readings the history holds
+    std::optional<int> lastReading;
+    LiveClock::time_point lastReadingAt;
+    Sweep sweep;
+    wxTimer traceTimer; // moves the trace on while the input rests
 };

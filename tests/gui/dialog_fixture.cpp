@@ -2,6 +2,8 @@
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
+#include <wx/notebook.h>
+#include <wx/tglbtn.h>
 #include <wx/timer.h>
 
 
@@ -54,6 +56,24 @@ void DialogTest::Check(ControlId id, bool checked) const
     event.SetInt(checked ? 1 : 0);
     box->GetEventHandler()->ProcessEvent(event);
 }
+
+void DialogTest::Toggle(ControlId id, bool on) const
+{
+    auto* button = Find<wxToggleButton>(id);
+    button->SetValue(on);
+    wxCommandEvent event(wxEVT_TOGGLEBUTTON, button->GetId());
+    event.SetEventObject(button);
+    event.SetInt(on ? 1 : 0);
+    button->GetEventHandler()->ProcessEvent(event);
+}
+
+void DialogTest::Receive(const std::string& bytes) const
+{
+    SerialReceiveCallback(bytes.data(), static_cast<int>(bytes.size()));
+    RunEventLoop(30);
+}
+
+void DialogTest::ShowPage(Page page) const { Find<wxNotebook>(kNotebook)->SetSelection(IndexOf(page)); }
 
 void DialogTest::Tick() const
 {

@@ -48,6 +48,12 @@ protected:
     void Click(ControlId id) const;
     void Choose(ControlId id, int item) const;
     void Check(ControlId id, bool checked) const;
+    // Presses a toggle button into the state `on`.
+    void Toggle(ControlId id, bool on) const;
+
+    // Bytes as the receive thread would hand them over, applied.
+    void Receive(const std::string& bytes) const;
+    void ShowPage(Page page) const;
 
     // One tick of the link timer, handled at once (tests that tick by hand
     // stop the real timer first).

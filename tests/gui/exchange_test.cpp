@@ -59,15 +59,6 @@ protected:
         return shown;
     }
 
-    // Bytes as the receive thread would hand them over.
-    void Receive(const std::string& bytes) const
-    {
-        SerialReceiveCallback(bytes.data(), static_cast<int>(bytes.size()));
-        RunEventLoop(30);
-    }
-
-    void ShowPage(Page page) const { Find<wxNotebook>(kNotebook)->SetSelection(IndexOf(page)); }
-
     void OpenPort()
     {
         SetText(kPortBox, board.SlavePath());

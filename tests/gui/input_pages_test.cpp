@@ -105,8 +105,6 @@ TEST_F(InputPagesTest, AxesSectionFromItsCalibration)
         {{"1023", "512", "1", "1", "-1", true}, "    0.00196", "   512"},
         {{"900", "", "100", "40", "0", false}, "    0.05000", "   100"},
         {{"0", "", "1023", "1", "0", false}, "   -0.00098", "  1023"},
-        {{"", "", "", "", "", false}, "       -nan", "  -nan"}, // no range: 0/0, as the C library prints it
-        {{"5", "", "5", "1", "0", false}, "        inf", "     5"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.factor);

@@ -1,6 +1,7 @@
 // End to end: the virtual board as a process of its own on a pseudo-terminal,
 // the real dialog with its real timers in this one.
 
+#include "base/field_reading.h"
 #include "dialog_fixture.h"
 
 #include <wx/notebook.h>
@@ -207,5 +208,34 @@ TEST_F(VirtualBoardTest, PlaysAnAnalogInputUntilItStops)
     EXPECT_EQ(std::count_if(after.begin(), after.end(),
                             [](const std::string& line) { return line.rfind("sent |{1", 0) == 0; }),
               0);
+    Click(kCloseButton);
+}
+
+// Calibrating from the board itself: NumCtrls follows the played input, and
+// a sweep over its travel fills the device range without a reading typed.
+TEST_F(VirtualBoardTest, NumCtrlsFollowsAndSweepsTheBoardsAnalogInput)
+{
+    VirtualBoard board;
+    ASSERT_FALSE(board.port.empty());
+    ShowPage(Page::NumCtrls);
+    SetText(kPortBox, board.port);
+    Click(kOpenButton);
+    ASSERT_TRUE(RunEventLoopUntil([&] { return Text(kDeviceField) == "7"; }));
+
+    board.Type("analog 163 20000 20000 0 0 100");
+    ASSERT_TRUE(RunEventLoopUntil([&] { return Text(kInputCurrentValueField) == "20000"; }));
+    EXPECT_EQ(Text(kInputEventIdField), "163");
+    EXPECT_EQ(Text(kInputEventBodyField), "{1A34E20}");
+
+    Toggle(kSweepButton, true);
+    board.Type("analog 163 1000 9000 400 20 200");
+    ASSERT_TRUE(RunEventLoopUntil([&] {
+        return FieldInteger(Find<wxTextCtrl>(kInputDeviceMinField)) <= 1020 &&
+               FieldInteger(Find<wxTextCtrl>(kInputDeviceMaxField)) >= 8980;
+    }));
+    Toggle(kSweepButton, false);
+    EXPECT_GE(FieldInteger(Find<wxTextCtrl>(kInputDeviceMinField)), 980);
+    EXPECT_LE(FieldInteger(Find<wxTextCtrl>(kInputDeviceMaxField)), 9020);
+    board.Type("analog off");
     Click(kCloseButton);
 }

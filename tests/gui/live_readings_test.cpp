@@ -1,0 +1,204 @@
+// The NumCtrls page's live readings: its fields, the gauge, the sweep, and
+// calibrations that give no section on both analog pages.
+
+#include "dialog_fixture.h"
+#include "output_capture.h"
+#include "sections/section_text.h"
+
+#include <gtk/gtk.h>
+
+#include <chrono>
+#include <cstdio>
+#include <regex>
+
+namespace {
+
+// A reading of input `eventId` in the board's 7-character form.
+std::string ReadingMessage(int eventId, int value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "{1%02X%04X}", eventId, value);
+    return text;
+}
+
+class LiveReadingsTest : public DialogTest {
+protected:
+    void SetUp() override
+    {
+        DialogTest::SetUp();
+        DialogInspector::LinkTimer(*dialog).Stop();
+        ShowPage(Page::NumCtrls);
+    }
+
+    // The three fields the readings write, in the order body, identifier, value.
+    std::vector<std::string> ReadingFields() const
+    {
+        return {Text(kInputEventBodyField), Text(kInputEventIdField), Text(kInputCurrentValueField)};
+    }
+
+    std::string GaugeSpeech() const
+    {
+        AtkObject* gauge = gtk_widget_get_accessible(Find(kReadingGauge)->GetHandle());
+        const char* description = atk_object_get_description(gauge);
+        return description ? description : "";
+    }
+
+    void Calibrate(const char* deviceMax, const char* deviceMin, const char* simMax, const char* simMin) const
+    {
+        SetText(kInputDeviceMaxField, deviceMax);
+        SetText(kInputDeviceMinField, deviceMin);
+        SetText(kInputSimMaxField, simMax);
+        SetText(kInputSimMinField, simMin);
+    }
+};
+
+} // namespace
+
+TEST_F(LiveReadingsTest, FieldsFollowTheReadingsOfTheInputTheFilterLetsThrough)
+{
+    struct Case {
+        const char* filter;
+        std::string bytes;
+        std::vector<std::string> shown; // body, identifier, value
+    } const cases[] = {
+        {"", "{1A3F00D}", {"{1A3F00D}", "163", "61453"}},
+        {"", "{1A3F00D}{2A40010}", {"{2A40010}", "164", "16"}}, // the last of a block
+        {"", "{1123FFFF}", {"{1123FFFF}", "291", "65535"}},     // the 8-character form
+        {" 163 ", "{1A40010}{1A30002}{1A40011}", {"{1A30002}", "163", "2"}},
+        {"163", "{1A40010}", {"", "", ""}},
+        {"x", "{1A3F00D}", {"", "", ""}}, // a filter that is no number lets nothing through
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        TearDown();
+        SetUp();
+        SetText(kInputEventFilterField, c.filter);
+        Receive(c.bytes);
+        EXPECT_EQ(ReadingFields(), c.shown);
+    }
+}
+
+TEST_F(LiveReadingsTest, ShortFormsOtherKindsAndOtherPagesLeaveTheFieldsAlone)
+{
+    Receive("{1A3}{1A31}{FA3F00D}{AA3F00D}{F01}!");
+    EXPECT_EQ(ReadingFields(), (std::vector<std::string>{"", "", ""}));
+    EXPECT_EQ(Text(kDeviceField), "1"); // the detect response still reaches the Device field
+
+    for (const Page page : {Page::DiscrCtrls, Page::Indication, Page::Axes}) {
+        ShowPage(page);
+        Receive("{1A3F00D}");
+        EXPECT_EQ(ReadingFields(), (std::vector<std::string>{"", "", ""}));
+    }
+    // On DiscrCtrls the same message is a control event, as it always was.
+    EXPECT_EQ(Text(kEventBodyField), "{1A3F00D}");
+    EXPECT_EQ(Text(kEventIdField), "163");
+}
+
+TEST_F(LiveReadingsTest, ReadingsOnNumCtrlsLeaveDiscrCtrlsAndTheConsoleAlone)
+{
+    OutputCapture console;
+    Receive("{1A3F00D}");
+    EXPECT_EQ(ReadingFields()[2], "61453");
+    EXPECT_EQ(Text(kEventBodyField), "");
+    EXPECT_EQ(Text(kEventIdField), "");
+    EXPECT_EQ(console.Text(), "");
+}
+
+TEST_F(LiveReadingsTest, TheGaugeSpeaksTheReadingAndTheSimulatorValueThatAddComposes)
+{
+    SetText(kRemarksPane, "");
+    SetText(kInputDatarefField, "sim/lever");
+    Calibrate("60000", "1000", "1", "0");
+    for (const int reading : {1000, 43981, 60000, 500}) {
+        SCOPED_TRACE(reading);
+        Receive(ReadingMessage(0x31, reading));
+        const std::string speech = GaugeSpeech();
+        std::smatch spoken;
+        ASSERT_TRUE(std::regex_match(speech, spoken, std::regex(R"(Reading (\d+), simulator value (-?\d+\.\d{3}))")))
+            << speech;
+        EXPECT_EQ(spoken[1], std::to_string(reading));
+
+        SetText(kResultPane, "");
+        Click(kAddInputSectionButton);
+        std::smatch section;
+        const std::string text = Text(kResultPane);
+        ASSERT_TRUE(std::regex_search(text, section, std::regex(R"(factor: +(\S+)\r\noffset: +(\S+)\r\n)")))
+            << Escaped(text);
+        const double composed = (reading - std::stod(section[2])) * std::stod(section[1]);
+        char expected[32];
+        std::snprintf(expected, sizeof expected, "%.3f", composed);
+        EXPECT_EQ(spoken[2], std::string(expected) == "-0.000" ? "0.000" : expected);
+    }
+}
+
+TEST_F(LiveReadingsTest, SweepTakesTheTravelAndTheCentreWhereTheInputRests)
+{
+    Check(kInputHasCenterBox, true);
+    Toggle(kSweepButton, true);
+    // A noisy sweep end to end, then the input let go at its centre.
+    std::string travel;
+    for (int step = 0; step <= 40; ++step)
+        travel += ReadingMessage(0x42, 2000 + step * 1500 + (step % 2 ? 37 : -41));
+    Receive(travel);
+    EXPECT_EQ(Text(kInputDeviceMinField), "1959"); // the sweep's fields follow while it runs
+    EXPECT_EQ(Text(kInputDeviceMaxField), "61959");
+
+    // Only the readings of the last half second tell where it rests.
+    const auto swept = std::chrono::steady_clock::now();
+    ASSERT_TRUE(RunEventLoopUntil(
+        [&] { return std::chrono::steady_clock::now() - swept > std::chrono::milliseconds(700); }));
+    Receive(ReadingMessage(0x42, 31998) + ReadingMessage(0x42, 32003) + ReadingMessage(0x42, 32001) +
+            ReadingMessage(0x42, 31999));
+    Toggle(kSweepButton, false);
+    EXPECT_EQ(Text(kInputDeviceMinField), "1959");
+    EXPECT_EQ(Text(kInputDeviceMaxField), "61959");
+    EXPECT_EQ(Text(kInputDeviceCenterField), "32000");
+
+    // Stopped, the fields are the user's again.
+    Receive(ReadingMessage(0x42, 65000));
+    EXPECT_EQ(Text(kInputDeviceMaxField), "61959");
+    SetText(kInputDeviceMaxField, "61000");
+    EXPECT_EQ(Text(kInputDeviceMaxField), "61000");
+}
+
+TEST_F(LiveReadingsTest, ACalibrationWithoutFiniteNumbersComposesNothingAndSaysWhy)
+{
+    struct Case {
+        ControlId deviceMax, deviceMin, simMax, simMin, add, problem;
+        const char *max, *min;
+    } const cases[] = {
+        {kAxisDeviceMaxField, kAxisDeviceMinField, kAxisSimMaxField, kAxisSimMinField, kAddAxisSectionButton,
+         kAxisCalibrationProblem, "", ""}, // empty fields count as 0 on Axes
+        {kAxisDeviceMaxField, kAxisDeviceMinField, kAxisSimMaxField, kAxisSimMinField, kAddAxisSectionButton,
+         kAxisCalibrationProblem, "5", "5"},
+        {kInputDeviceMaxField, kInputDeviceMinField, kInputSimMaxField, kInputSimMinField, kAddInputSectionButton,
+         kInputCalibrationProblem, "700", "700"},
+    };
+    SetText(kAxisSectionField, "ROLL");
+    SetText(kAxisDatarefField, "sim/roll");
+    SetText(kInputDatarefField, "sim/lever");
+    SetText(kInputDeviceCenterField, "0"); // NumCtrls calibrates only with all five fields filled
+    const std::string reason = "DeviceMax equals DeviceMin: no factor can be computed";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.max) + "/" + c.min);
+        SetText(c.deviceMax, c.max);
+        SetText(c.deviceMin, c.min);
+        SetText(c.simMax, c.max[0] ? "1" : "");
+        SetText(c.simMin, c.max[0] ? "0" : "");
+        SetText(kResultPane, "");
+        Click(c.add);
+        EXPECT_EQ(Text(kResultPane), "");
+        EXPECT_EQ(Text(c.problem), reason);
+        EXPECT_EQ(Find(c.add)->GetToolTipText().utf8_string(), reason);
+
+        // A range: the section comes, and the reason goes.
+        SetText(c.deviceMax, "5");
+        SetText(c.deviceMin, "1");
+        SetText(c.simMax, "1");
+        SetText(c.simMin, "0");
+        Click(c.add);
+        EXPECT_NE(Text(kResultPane).find("factor:"), std::string::npos);
+        EXPECT_EQ(Text(c.problem), "");
+        EXPECT_EQ(Find(c.add)->GetToolTipText(), "");
+    }
+}
