@@ -6,9 +6,10 @@
 // it does wall time. Prints one line per figure: metric, value, goal, pass.
 //
 // The same executable is also the guest that holds the real dialog:
-//   bench_cost --guest [PORT]   the dialog, opening PORT when given; on close
-//                               it reports its event monitor fields on
-//                               standard error.
+//   bench_cost --guest [PORT [PAGE]]  the dialog, opening PORT when given,
+//                               with notebook page PAGE in front; on close
+//                               it reports its event monitor fields and the
+//                               NumCtrls reading on standard error.
 
 #include "bench_rows.h"
 #include "event_stream.h"
@@ -22,6 +23,7 @@
 #include <wx/app.h>
 #include <wx/combobox.h>
 #include <wx/init.h>
+#include <wx/notebook.h>
 #include <wx/textctrl.h>
 
 #include <algorithm>
@@ -63,7 +65,7 @@ T* Control(wxWindow& dialog, ControlId id)
     return dynamic_cast<T*>(wxWindow::FindWindowByName(NameOf(id), &dialog));
 }
 
-int RunGuest(const char* port)
+int RunGuest(const char* port, int page)
 {
     std::setlocale(LC_CTYPE, "");
     std::setlocale(LC_NUMERIC, "C");
@@ -71,7 +73,8 @@ int RunGuest(const char* port)
     SendUnshownLinesTo(STDOUT_FILENO);
     loggerDialog dialog(nullptr, wxID_ANY);
     if (port) {
-        dialog.CallAfter([&dialog, port] {
+        dialog.CallAfter([&dialog, port, page] {
+            Control<wxNotebook>(dialog, kNotebook)->SetSelection(static_cast<std::size_t>(page));
             Control<wxComboBox>(dialog, kPortBox)->SetValue(port);
             auto* open = Control<wxButton>(dialog, kOpenButton);
             wxCommandEvent click(wxEVT_BUTTON, open->GetId());
@@ -81,9 +84,10 @@ int RunGuest(const char* port)
     }
     dialog.ShowModal();
     std::fflush(stdout);
-    std::fprintf(stderr, "bench: evid=%s\nbench: body=%s\n",
+    std::fprintf(stderr, "bench: evid=%s\nbench: body=%s\nbench: reading=%s\n",
                  Control<wxTextCtrl>(dialog, kEventIdField)->GetValue().utf8_str().data(),
-                 Control<wxTextCtrl>(dialog, kEventBodyField)->GetValue().utf8_str().data());
+                 Control<wxTextCtrl>(dialog, kEventBodyField)->GetValue().utf8_str().data(),
+                 Control<wxTextCtrl>(dialog, kInputCurrentValueField)->GetValue().utf8_str().data());
     return 0;
 }
 
@@ -352,6 +356,44 @@ void Flood(X11Session& x11, const Durations& d, double idleOpen)
                 encoder.cpuPercent, writerCpu, 1.3);
 }
 
+// One input streaming at 1000 readings a second, NumCtrls in front, beside
+// the floor program showing a reading at every frame.
+void Readings(X11Session& x11, const Durations& d)
+{
+    constexpr int kPerSecond = 1000;
+    SilentBoard silent;
+    Process floor = Start(x11, {FLOOR_PROGRAM, "--readings"}, "Floor program");
+    Process guest = Start(x11, {self, "--guest", silent.board.SlavePath(), std::to_string(IndexOf(Page::NumCtrls))},
+                          "Config helper");
+    std::this_thread::sleep_for(d.settle);
+    const std::vector<double> before = {CpuSeconds(floor.pid), CpuSeconds(guest.pid)};
+    const auto start = Clock::now();
+    const int total = static_cast<int>(kPerSecond * Seconds(d.window));
+    const auto reading = [](int i) { return (i * 37) & 0xFFFF; };
+    for (int i = 0; i < total;) {
+        std::this_thread::sleep_until(start + std::chrono::microseconds(1000LL * i));
+        std::string burst;
+        for (int n = 0; n < kPerSecond / 100 && i < total; ++n, ++i)
+            burst += Format("{1A3%04X}", reading(i));
+        silent.board.Send(burst);
+    }
+    const double wall = Seconds(Clock::now() - start);
+    const double floorCpu = 100.0 * (CpuSeconds(floor.pid) - before[0]) / wall;
+    const double guestCpu = 100.0 * (CpuSeconds(guest.pid) - before[1]) / wall;
+    std::this_thread::sleep_for(1s); // lets the last readings in
+    Stop(x11, floor);
+    Stop(x11, guest);
+    const bool shown =
+        ReadAll(guest.err).find("bench: reading=" + std::to_string(reading(total - 1)) + "\n") != std::string::npos;
+    rows.Add("1000 readings/s, NumCtrls in front: CPU",
+             Format("%.1f %% of a core", guestCpu) + (shown ? ", last reading shown" : ", LAST READING NOT SHOWN"),
+             "<= 10 %, the last reading shown", guestCpu <= 10 && shown);
+    rows.Add("floor program showing a reading at every frame", Format("%.2f %% of a core", floorCpu),
+             "the yardstick of the visible work", true);
+    ReportRatio("1000 readings/s: CPU against the floor program doing the same writes and redraws", "%",
+                guestCpu, floorCpu, 1.3);
+}
+
 // Start-up to the dialog mapped, and the resident size once it has settled:
 // the real program and the floor program taking turns.
 void StartUpAndSize(X11Session& x11, const Durations& d)
@@ -382,7 +424,7 @@ int main(int argc, char** argv)
     if (argc >= 2 && std::strcmp(argv[1], "--guest") == 0) {
         if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit())
             return 1;
-        const int status = RunGuest(argc >= 3 ? argv[2] : nullptr);
+        const int status = RunGuest(argc >= 3 ? argv[2] : nullptr, argc >= 4 ? std::atoi(argv[3]) : 0);
         wxTheApp->OnExit();
         wxEntryCleanup();
         return status;
@@ -399,6 +441,7 @@ int main(int argc, char** argv)
     }
     const double idleOpen = IdleCost(x11, d);
     Flood(x11, d, idleOpen);
+    Readings(x11, d);
     StartUpAndSize(x11, d);
     std::filesystem::remove_all(sandbox);
     rows.Print();

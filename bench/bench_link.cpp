@@ -143,6 +143,44 @@ void ByteToFieldLatency()
            "median <= 2 ms, p99 <= 10 ms", median <= 2 && p99 <= 10);
 }
 
+// A reading's way to NumCtrls on screen: its "Current value" field, and the
+// gauge drawn with it.
+void ByteToGaugeLatency()
+{
+    OpenLink link;
+    link.ShowPage(Page::NumCtrls);
+    link.dialog->Show();
+    RunEventLoop(300ms);
+    auto* value = Control<wxTextCtrl>(*link.dialog, kInputCurrentValueField);
+    wxWindow* gauge = Control<wxWindow>(*link.dialog, kReadingGauge);
+    Clock::time_point written, drawn;
+    value->Bind(wxEVT_TEXT, [&](wxCommandEvent& e) {
+        written = Clock::now();
+        e.Skip();
+    });
+    gauge->Bind(wxEVT_PAINT, [&](wxPaintEvent& e) {
+        drawn = Clock::now();
+        e.Skip();
+    });
+    constexpr int kReadings = 120;
+    std::vector<double> toField, toGauge;
+    for (int i = 0; i < kReadings; ++i) {
+        RunEventLoop(40ms); // a quiet frame or two, as between a knob's steps
+        const auto sent = Clock::now();
+        link.board.Send(Format("{1A3%04X}", 1000 + i));
+        const auto deadline = sent + 500ms;
+        while ((written < sent || drawn < sent) && Clock::now() < deadline)
+            RunEventLoop(1ms);
+        toField.push_back(Milliseconds(written - sent));
+        toGauge.push_back(Milliseconds(drawn - sent));
+    }
+    link.dialog->Hide();
+    const double fieldMedian = Median(toField), gaugeP99 = Percentile(toGauge, 0.99);
+    Report("byte-to-gauge latency, NumCtrls",
+           Format("field median %.2f ms, gauge median %.2f ms, p99 %.2f ms", fieldMedian, Median(toGauge), gaugeP99),
+           "field median <= 2 ms, gauge p99 within a frame (17 ms)", fieldMedian <= 2 && gaugeP99 <= 17);
+}
+
 // ---- line-rate flood ----------------------------------------------------------------
 
 struct FloodResult {
@@ -346,6 +384,7 @@ int main(int argc, char** argv)
         return 1;
     }
     ByteToFieldLatency();
+    ByteToGaugeLatency();
     LineRateFlood();
     TickTimeWithSaturatedPort();
     IdleCost();

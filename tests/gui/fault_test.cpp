@@ -157,6 +157,12 @@ TEST_F(FaultTest, AnyTextInAnyFieldIsHandled)
         Click(kCloseButton);
     }
     SetText(kResultPane, "");
+    // Calibration fields that read as no number give no range to calibrate.
+    Click(kAddInputSectionButton);
+    Click(kAddAxisSectionButton);
+    EXPECT_EQ(Text(kResultPane), "");
+    for (ControlId field : {kInputDeviceMaxField, kAxisDeviceMaxField, kInputSimMaxField, kAxisSimMaxField})
+        SetText(field, "1023");
     for (ControlId add :
          {kAddControlSectionButton, kAddInputSectionButton, kAddIndicationSectionButton, kAddAxisSectionButton})
         Click(add);
