@@ -129,3 +129,8 @@ wxStaticLine* NewHorizontalLine(wxWindow* parent, ControlId id)
 {
     return NewLine(parent, id, wxLI_HORIZONTAL, wxSize(10, -1));
 }
+
+PagePanel::PagePanel(wxWindow* notebook, ControlId id)
+    : wxPanel(notebook, IdOf(id), wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, NameOf(id))
+{
+}

@@ -8,6 +8,7 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
+#include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/statline.h>
 #include <wx/stattext.h>
@@ -69,3 +70,9 @@ wxStaticText* NewHeading(wxWindow* parent, ControlId id, const char* text, const
 // A horizontal line, 10 pixels long at least, between groups of controls.
 wxStaticLine* NewHorizontalLine(wxWindow* parent, ControlId id);
 
+// A page of the notebook: a panel with its own identifier and window name,
+// through which Tab moves the focus.
+class PagePanel : public wxPanel {
+protected:
+    PagePanel(wxWindow* notebook, ControlId id);
+};

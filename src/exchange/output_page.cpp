@@ -31,8 +31,7 @@ wxGrid* NewOutputGrid(wxWindow* page, const OutputPage::Layout& layout)
 } // namespace
 
 OutputPage::OutputPage(wxWindow* notebook, const Layout& layout, OutputMemory& memory)
-    : wxPanel(notebook, IdOf(layout.panel), wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL,
-              NameOf(layout.panel)),
+    : PagePanel(notebook, layout.panel),
       memory(memory)
 {
     auto* sizer = NewGrid(0, 3);

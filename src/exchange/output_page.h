@@ -3,12 +3,10 @@
 // first numeric units or discrete outputs, and "Clear outputs". Owns its
 // controls; clears the output memory it is handed.
 
-#include "base/control_ids.h"
+#include "base/controls.h"
 #include "exchange/output_memory.h"
 
-#include <wx/panel.h>
-
-class OutputPage : public wxPanel {
+class OutputPage : public PagePanel {
 public:
     // What tells the two pages apart.
     struct Layout {

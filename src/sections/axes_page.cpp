@@ -32,7 +32,7 @@ constexpr std::array<AxisPair, 16> kAxisPairs = {{
 } // namespace
 
 AxesPage::AxesPage(wxWindow* notebook, SectionSink& results)
-    : wxPanel(notebook, IdOf(ID_PANEL3), wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, NameOf(ID_PANEL3)),
+    : PagePanel(notebook, ID_PANEL3),
       results(results)
 {
     Build();

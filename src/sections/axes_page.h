@@ -3,14 +3,13 @@
 // with the calibration of their device range. Owns its controls. Appends the
 // sections it composes to the result pane.
 
+#include "base/controls.h"
 #include "sections/calibration_grid.h"
 #include "sections/section_sink.h"
 
-#include <wx/panel.h>
-
 #include <array>
 
-class AxesPage : public wxPanel {
+class AxesPage : public PagePanel {
 public:
     AxesPage(wxWindow* notebook, SectionSink& results);
 

@@ -11,7 +11,7 @@ const wxSize kNumberFieldSize(70, -1);
 } // namespace
 
 ControlPage::ControlPage(wxWindow* notebook, SectionSink& results)
-    : wxPanel(notebook, IdOf(ID_PANEL1), wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, NameOf(ID_PANEL1)),
+    : PagePanel(notebook, ID_PANEL1),
       results(results)
 {
     Build();

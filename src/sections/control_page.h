@@ -5,16 +5,16 @@
 // composes to the result pane; shows the control events the board exchange
 // hands it.
 
+#include "base/controls.h"
 #include "exchange/event_monitor.h"
 #include "sections/section_sink.h"
 
 #include <wx/choice.h>
-#include <wx/panel.h>
 #include <wx/textctrl.h>
 
 struct ControlSectionInput;
 
-class ControlPage : public wxPanel, public EventMonitor {
+class ControlPage : public PagePanel, public EventMonitor {
 public:
     ControlPage(wxWindow* notebook, SectionSink& results);
 

@@ -10,7 +10,7 @@ const wxSize kNumberFieldSize(60, -1);
 } // namespace
 
 IndicationPage::IndicationPage(wxWindow* notebook, SectionSink& results, TestDataSink& board)
-    : wxPanel(notebook, IdOf(ID_PANEL2), wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, NameOf(ID_PANEL2)),
+    : PagePanel(notebook, ID_PANEL2),
       results(results), board(board)
 {
     Build();

@@ -4,19 +4,19 @@
 // is in front. Owns its controls. Appends the sections it composes to the
 // result pane; tells the board exchange its test data whenever it changes.
 
+#include "base/controls.h"
 #include "exchange/test_data.h"
 #include "sections/section_sink.h"
 
 #include <wx/checkbox.h>
 #include <wx/choice.h>
-#include <wx/panel.h>
 #include <wx/textctrl.h>
 
 #include <array>
 
 struct IndicationSectionInput;
 
-class IndicationPage : public wxPanel {
+class IndicationPage : public PagePanel {
 public:
     IndicationPage(wxWindow* notebook, SectionSink& results, TestDataSink& board);
 

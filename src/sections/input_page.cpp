@@ -13,7 +13,7 @@ constexpr int kTraceStepMs = 200;
 } // namespace
 
 InputPage::InputPage(wxWindow* notebook, SectionSink& results)
-    : wxPanel(notebook, IdOf(ID_PANEL6), wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, NameOf(ID_PANEL6)),
+    : PagePanel(notebook, ID_PANEL6),
       results(results)
 {
     Build();

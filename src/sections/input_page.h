@@ -6,19 +6,19 @@
 // the sections it composes to the result pane; shows the readings the board
 // exchange hands it.
 
+#include "base/controls.h"
 #include "exchange/event_monitor.h"
 #include "sections/calibration_grid.h"
 #include "sections/live_reading.h"
 #include "sections/section_sink.h"
 
-#include <wx/panel.h>
 #include <wx/stattext.h>
 #include <wx/timer.h>
 #include <wx/tglbtn.h>
 
 class ReadingGauge;
 
-class InputPage : public wxPanel, public ReadingMonitor {
+class InputPage : public PagePanel, public ReadingMonitor {
 public:
     InputPage(wxWindow* notebook, SectionSink& results);
 
