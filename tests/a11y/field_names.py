@@ -2,7 +2,8 @@
 """Reads the running program's dialog over AT-SPI, as a screen reader does,
 and checks that every field of the frame and of the four editor pages has
 the text of its label as accessible name and a "labelled by" relation to
-that label (and the label a "label for" relation back).
+that label (and the label a "label for" relation back); and that the
+NumCtrls page's gauge, which has no label, has a name of its own.
 
 Run under a D-Bus session of its own (dbus-run-session) with DISPLAY set;
 the first argument is the program."""
@@ -35,6 +36,7 @@ EDITOR_PAGES = ("DiscrCtrls", "NumCtrls", "Indication", "Axes")
 # frame's four editable combo boxes.
 FIELD_COUNT = 77
 FIELD_ROLES = (pyatspi.ROLE_TEXT, pyatspi.ROLE_COMBO_BOX)
+GAUGE_NAME = "Reading gauge"
 
 
 def spoken(label_text):
@@ -72,6 +74,11 @@ def fields_under(accessible, page):
         else:
             found += fields_under(child, page)
     return found
+
+
+def named(accessible, name):
+    """Whether `accessible` or an object below it has that name."""
+    return accessible.name == name or any(named(child, name) for child in children(accessible))
 
 
 def find_dialog(pid):
@@ -130,6 +137,9 @@ def main():
                 problems.append("found %d fields, expected %d" % (len(fields), FIELD_COUNT))
             for page, field in fields:
                 problems += problems_of(page, field)
+            dialog = find_dialog(program.pid)
+            if dialog is None or not named(dialog, GAUGE_NAME):
+                problems.append("nothing is named %r" % GAUGE_NAME)
         finally:
             program.terminate()
             program.wait()
