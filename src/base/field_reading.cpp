@@ -11,4 +11,10 @@ std::string FieldText(const wxTextEntry* field)
 
 int FieldInteger(const wxTextEntry* field) { return ReadInteger(FieldText(field)); }
 
+void ShowText(wxTextEntry* field, const wxString& text)
+{
+    if (field->GetValue() != text)
+        field->SetValue(text);
+}
+
 void CopyText(const wxTextEntry* source, wxTextEntry* target) { target->SetValue(source->GetValue()); }

@@ -51,25 +51,13 @@ void CalibrationGrid::ShowCentre()
     centreButton->Enable(centre);
 }
 
-namespace {
-
-// Writes only a change: an unchanged text raises no event and no redraw.
-void SetNumber(wxTextCtrl* field, int value)
-{
-    const wxString text = wxString::Format("%d", value);
-    if (field->GetValue() != text)
-        field->SetValue(text);
-}
-
-} // namespace
-
 void CalibrationGrid::SetDeviceRange(int lowest, int highest)
 {
-    SetNumber(deviceMin, lowest);
-    SetNumber(deviceMax, highest);
+    ShowText(deviceMin, wxString::Format("%d", lowest));
+    ShowText(deviceMax, wxString::Format("%d", highest));
 }
 
-void CalibrationGrid::SetDeviceCenter(int centre) { SetNumber(deviceCenter, centre); }
+void CalibrationGrid::SetDeviceCenter(int centre) { ShowText(deviceCenter, wxString::Format("%d", centre)); }
 
 CalibrationFields CalibrationGrid::Read() const
 {

@@ -109,9 +109,9 @@ bool InputPage::Record(const DeviceMessage& message, LiveClock::time_point at)
 
 void InputPage::ShowReading(int eventId, const std::string& body, int value)
 {
-    eventBodyField->SetValue(wxString(body.c_str(), wxConvLibc));
-    inputEventField->SetValue(wxString::Format("%d", eventId));
-    currentValueField->SetValue(wxString::Format("%d", value));
+    ShowText(eventBodyField, wxString(body.c_str(), wxConvLibc));
+    ShowText(inputEventField, wxString::Format("%d", eventId));
+    ShowText(currentValueField, wxString::Format("%d", value));
     lastReading = value;
     if (sweep.IsOn() && sweep.Range())
         calibration.SetDeviceRange(sweep.Range()->lowest, sweep.Range()->highest);
