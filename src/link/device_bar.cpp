@@ -221,12 +221,12 @@ void DeviceBar::SaveAndClose()
 // cannot be written is not the user's problem here: one log line says so.
 void DeviceBar::SaveSettings()
 {
-    const wxLogNull quiet;
+    const wxLogNull quiet; // a garbled file read first is no message either
     const auto settings = OpenSettings();
     settings->Write("SerialPort", portBox->GetValue());
     settings->Write("BaudRate", baudBox->GetValue());
-    wxMemoryOutputStream text; // leaves nothing for Flush to write when the settings go
-    settings->Save(text);
+    wxMemoryOutputStream text;
+    settings->Save(text); // which leaves nothing for Flush when the settings go
     std::string bytes(text.GetSize(), '\0');
     text.CopyTo(bytes.data(), bytes.size());
     std::string failure;

@@ -3,10 +3,10 @@
 // and what it holds. Plain text, so a user can look into it:
 //
 //   config-helper panes 1        the kind of file and its version
-//   remarks 43                   a text's name and its length in bytes,
-//   Some comment (...)           then the text itself, line ends as they are,
-//   result 96                    and a line end after it
-//   [Key0012]\r\n...
+//   remarks 4                    a pane's name and the length of its text in
+//   mine                         bytes, the text with its line ends as the
+//   result 11                    pane holds them, and a line end after it
+//   [Key0012]                    (here with CR LF: 11 bytes)
 //   end                          nothing follows
 //
 // The lengths and the last line tell a file that was cut short.
