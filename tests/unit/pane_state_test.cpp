@@ -228,8 +228,9 @@ TEST(ReplaceFile, AWriteThatFailsLeavesTheOldFileAndNothingBeside)
         c.prepare(path);
         const std::set<std::string> before = Names(folder.path);
         std::string failure;
-        EXPECT_FALSE(ReplaceFile(path, std::string(8192, 'n'), failure));
+        const bool replaced = ReplaceFile(path, std::string(8192, 'n'), failure);
         setrlimit(RLIMIT_FSIZE, &saved);
+        EXPECT_FALSE(replaced);
         EXPECT_EQ(failure.rfind(c.failure, 0), 0u) << failure;
         EXPECT_EQ(Names(folder.path), before);
         EXPECT_EQ(Contents(fs::is_directory(path) ? path + "/old" : path), "old");
