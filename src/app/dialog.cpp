@@ -31,6 +31,7 @@ loggerDialog::loggerDialog(wxWindow* parent, wxWindowID id)
     GetSizer()->SetSizeHints(this);
 
     SetTitle(_("Config helper 0.3.2 - extended IO edition"));
+    results.Start();
     deviceBar.Start();
     exchange.Start();
     notebook->Refresh(true);
@@ -38,8 +39,10 @@ loggerDialog::loggerDialog(wxWindow* parent, wxWindowID id)
 
 // No thread may touch the dialog once it goes: the receive threads end and
 // the output comes back from the console before any member is destroyed.
+// The panes are kept first, while the console still shows what that logs.
 loggerDialog::~loggerDialog()
 {
+    results.Stop();
     exchange.Stop();
     deviceBar.Stop();
     udp.Stop();

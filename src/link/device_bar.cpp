@@ -3,13 +3,14 @@
 #include "base/accessible_names.h"
 #include "base/controls.h"
 #include "base/field_reading.h"
+#include "base/replace_file.h"
 #include "console/log.h"
 #include "link/link_failure.h"
 #include "link/port_list.h"
 
-#include <wx/filename.h>
 #include <wx/fileconf.h>
 #include <wx/log.h>
+#include <wx/mstream.h>
 #include <wx/utils.h>
 
 #include <cstdlib>
@@ -214,14 +215,23 @@ void DeviceBar::SaveAndClose()
     LogLine("Port %s closed\n", FieldText(portBox).c_str());
 }
 
+// wxFileConfig's own Flush removes the old file before it renames the new
+// one into place, and makes neither last on disk: a crash or a power cut
+// there loses the settings. They are written whole instead, and a file that
+// cannot be written is not the user's problem here: one log line says so.
 void DeviceBar::SaveSettings()
 {
-    const wxLogNull quiet; // a folder that cannot be written is not the user's problem here
-    wxFileName::Mkdir(wxFileName(SettingsFile()).GetPath(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    const wxLogNull quiet; // a garbled file read first is no message either
     const auto settings = OpenSettings();
     settings->Write("SerialPort", portBox->GetValue());
     settings->Write("BaudRate", baudBox->GetValue());
-    settings->Flush();
+    wxMemoryOutputStream text;
+    settings->Save(text); // which leaves nothing for Flush when the settings go
+    std::string bytes(text.GetSize(), '\0');
+    text.CopyTo(bytes.data(), bytes.size());
+    std::string failure;
+    if (!ReplaceFile(std::string(SettingsFile().fn_str()), bytes, failure))
+        LogLine("The settings are not written: %s\n", failure.c_str());
 }
 
 void DeviceBar::LoadSettings()

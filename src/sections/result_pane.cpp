@@ -7,6 +7,9 @@
 
 namespace {
 
+// A change is kept at most this long after it is made.
+constexpr int kKeepDelayMs = 500;
+
 // Each line of a multi-line control, as the control counts them, in UTF-8.
 std::vector<std::string> LinesOf(const wxTextCtrl* pane)
 {
@@ -18,18 +21,42 @@ std::vector<std::string> LinesOf(const wxTextCtrl* pane)
 
 } // namespace
 
+ResultPane::ResultPane()
+{
+    keepTimer.SetOwner(this, IdOf(ID_KEEPTIMER));
+    Bind(wxEVT_TIMER, &ResultPane::OnKeepTimer, this, IdOf(ID_KEEPTIMER));
+}
+
 wxSizer* ResultPane::Build(wxWindow* parent)
 {
     auto* column = NewGrid(5, 1);
     Put(column, NewLabel(parent, ID_STATICTEXT6, "Remarks"), {kAllCentred, 0});
-    remarksPane = NewTextField(parent, ID_TEXTCTRL2, "Some comment (remove all to omit comments)",
-                               wxSize(399, 64), wxTE_MULTILINE);
+    remarksPane = NewTextField(parent, ID_TEXTCTRL2, kRemarksAtStart, wxSize(399, 64), wxTE_MULTILINE);
     Put(column, remarksPane, {kAllCentred, 5});
     Put(column, NewLabel(parent, ID_STATICTEXT12, "Result section for ini file"), {kAllCentred, 0});
     resultPane = NewTextField(parent, ID_TEXTCTRL7, "", wxSize(411, 407), wxTE_MULTILINE);
     Put(column, resultPane, {kAllExpand, 5});
     Put(column, NewHorizontalLine(parent, ID_STATICLINE5), {kAllCentred, 5});
+    for (wxTextCtrl* pane : {remarksPane, resultPane})
+        pane->Bind(wxEVT_TEXT, &ResultPane::OnPaneChanged, this);
     return column;
+}
+
+void ResultPane::Start()
+{
+    const PaneTexts texts = keeper.Start(PaneFolder());
+    // Set without a change event: what came from the file need not go back.
+    remarksPane->ChangeValue(wxString::FromUTF8(texts.remarks));
+    resultPane->ChangeValue(wxString::FromUTF8(texts.result));
+}
+
+void ResultPane::Stop()
+{
+    if (keepTimer.IsRunning()) {
+        keepTimer.Stop();
+        KeepPanes();
+    }
+    keeper.Finish();
 }
 
 // The remarks are the pane's UTF-8 lines; sections are made of field texts
@@ -38,4 +65,17 @@ void ResultPane::Append(const std::string& section)
 {
     resultPane->AppendText(wxString::FromUTF8(RemarksBlock(LinesOf(remarksPane))));
     resultPane->AppendText(wxString(section.data(), wxConvLibc, section.size()));
+}
+
+void ResultPane::OnPaneChanged(wxCommandEvent&)
+{
+    if (!keepTimer.IsRunning())
+        keepTimer.StartOnce(kKeepDelayMs);
+}
+
+void ResultPane::OnKeepTimer(wxTimerEvent&) { KeepPanes(); }
+
+void ResultPane::KeepPanes()
+{
+    keeper.Keep({remarksPane->GetValue().utf8_string(), resultPane->GetValue().utf8_string()});
 }

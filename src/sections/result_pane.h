@@ -1,21 +1,43 @@
 #pragma once
 // The left column: the remarks pane and the result pane under it.
 // Owns both panes. Every editor page appends its sections here; nothing else
-// reads or writes them.
+// reads or writes them. What they hold outlives the program: it is kept in a
+// file a moment after each change and comes back at the next start.
 
+#include "sections/pane_keeper.h"
 #include "sections/section_sink.h"
 
+#include <wx/event.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 
-class ResultPane : public SectionSink {
+struct DialogInspector;
+
+class ResultPane : public wxEvtHandler, public SectionSink {
 public:
+    ResultPane();
+
     // Creates the column's controls on `parent`; its sizer.
     wxSizer* Build(wxWindow* parent);
+    // Shows what the panes held when the program last ended.
+    void Start();
+    // Tear-down: a change not yet kept is kept now.
+    void Stop();
 
     void Append(const std::string& section) override;
 
 private:
+    friend struct DialogInspector;
+
+    void OnPaneChanged(wxCommandEvent& event);
+    void OnKeepTimer(wxTimerEvent& event);
+    void KeepPanes();
+
     wxTextCtrl* remarksPane = nullptr;
     wxTextCtrl* resultPane = nullptr;
+    PaneKeeper keeper;
+    // Started by a change, not by the ones after it: typing on, the panes
+    // are kept every half second, however long the pane.
+    wxTimer keepTimer;
 };

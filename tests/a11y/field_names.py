@@ -129,6 +129,7 @@ def main():
     env.pop("NO_AT_BRIDGE", None)  # the test is about what the bridge shows
     with tempfile.TemporaryDirectory() as config:
         env["XDG_CONFIG_HOME"] = config
+        env["XDG_STATE_HOME"] = config
         program = subprocess.Popen([sys.argv[1]], env=env)
         try:
             fields = wait_for_fields(program.pid, program)

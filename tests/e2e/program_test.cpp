@@ -3,6 +3,7 @@
 #include "pluggable_board.h"
 #include "pseudo_board.h"
 #include "x11_window.h"
+#include "sections/pane_file.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -59,6 +61,67 @@ struct Child {
     }
 };
 
+// The program started as from a desktop menu or a pipeline: its settings
+// and kept panes in a folder of the test's own (with the board's port
+// remembered), SIGPIPE at its default, standard output and standard error
+// given by the test.
+struct Started {
+    Child program;
+    std::string folder; // a folder already given is used as it is: the program starts again
+    ~Started()
+    {
+        if (!folder.empty())
+            std::filesystem::remove_all(folder);
+    }
+    std::string StateFolder() const { return folder + "/state"; }
+};
+
+void Start(Started& started, const std::string& port, int out, int err, const char* logSetting,
+           const std::string& byIdFolder = "")
+{
+    char folder[] = "/tmp/helper-e2e-XXXXXX";
+    if (started.folder.empty()) {
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        started.folder = folder;
+    }
+    std::ofstream(started.folder + "/KorvaneConfigHelperExtIO.conf") << "SerialPort=" << port << "\nBaudRate=115200\n";
+
+    std::vector<std::string> variables;
+    for (char** v = environ; *v; ++v) {
+        const std::string variable = *v;
+        if (variable.rfind("HOME=", 0) != 0 && variable.rfind("XDG_CONFIG_HOME=", 0) != 0 &&
+            variable.rfind("XDG_STATE_HOME=", 0) != 0 && variable.rfind("CONFIG_HELPER_LOG=", 0) != 0)
+            variables.push_back(variable);
+    }
+    variables.push_back("HOME=" + started.folder);
+    variables.push_back("XDG_CONFIG_HOME=" + started.folder);
+    variables.push_back("XDG_STATE_HOME=" + started.StateFolder());
+    if (logSetting)
+        variables.push_back(std::string("CONFIG_HELPER_LOG=") + logSetting);
+    if (!byIdFolder.empty())
+        variables.push_back("CONFIG_HELPER_BY_ID_FOLDER=" + byIdFolder);
+    std::vector<char*> envp;
+    for (std::string& variable : variables)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err, STDERR_FILENO);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    char* argv[] = {const_cast<char*>(HELPER_PROGRAM), nullptr};
+    ASSERT_EQ(posix_spawn(&started.program.pid, HELPER_PROGRAM, &actions, &attributes, argv, envp.data()), 0);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+}
+
 } // namespace
 
 TEST(Program, ShowsTheDialogWithItsIconAndEndsWhenItsCloseBoxIsUsed)
@@ -66,9 +129,9 @@ TEST(Program, ShowsTheDialogWithItsIconAndEndsWhenItsCloseBoxIsUsed)
     X11Session& x11 = Display();
     ASSERT_TRUE(x11.Connected()) << "no X display";
 
-    char* argv[] = {const_cast<char*>(HELPER_PROGRAM), nullptr};
-    Child program;
-    ASSERT_EQ(posix_spawn(&program.pid, HELPER_PROGRAM, nullptr, nullptr, argv, environ), 0);
+    Started started;
+    Start(started, "Select port", STDOUT_FILENO, STDERR_FILENO, nullptr);
+    Child& program = started.program;
 
     const unsigned long window =
         x11.WaitForWindow(program.pid, "Config helper 0.3.2 - extended IO edition", std::chrono::seconds(30));
@@ -133,58 +196,6 @@ bool WaitForPortClosed(const PseudoBoard& board, std::chrono::milliseconds timeo
             return true;
     }
     return false;
-}
-
-// The program started as from a desktop menu or a pipeline: its settings
-// in a folder of the test's own (with the board's port remembered), SIGPIPE
-// at its default, standard output and standard error given by the test.
-struct Started {
-    Child program;
-    std::string folder;
-    ~Started() { std::filesystem::remove_all(folder); }
-};
-
-void Start(Started& started, const std::string& port, int out, int err, const char* logSetting,
-           const std::string& byIdFolder = "")
-{
-    char folder[] = "/tmp/helper-e2e-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    started.folder = folder;
-    std::ofstream(started.folder + "/KorvaneConfigHelperExtIO.conf") << "SerialPort=" << port << "\nBaudRate=115200\n";
-
-    std::vector<std::string> variables;
-    for (char** v = environ; *v; ++v) {
-        const std::string variable = *v;
-        if (variable.rfind("HOME=", 0) != 0 && variable.rfind("XDG_CONFIG_HOME=", 0) != 0 &&
-            variable.rfind("CONFIG_HELPER_LOG=", 0) != 0)
-            variables.push_back(variable);
-    }
-    variables.push_back("HOME=" + started.folder);
-    variables.push_back("XDG_CONFIG_HOME=" + started.folder);
-    if (logSetting)
-        variables.push_back(std::string("CONFIG_HELPER_LOG=") + logSetting);
-    if (!byIdFolder.empty())
-        variables.push_back("CONFIG_HELPER_BY_ID_FOLDER=" + byIdFolder);
-    std::vector<char*> envp;
-    for (std::string& variable : variables)
-        envp.push_back(variable.data());
-    envp.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, err, STDERR_FILENO);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-    char* argv[] = {const_cast<char*>(HELPER_PROGRAM), nullptr};
-    ASSERT_EQ(posix_spawn(&started.program.pid, HELPER_PROGRAM, &actions, &attributes, argv, envp.data()), 0);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
 }
 
 // Opens the remembered port with a click on "Open", lets the board answer a
@@ -321,3 +332,140 @@ TEST(Program, LetsGoOfAnUnpluggedBoardAndTakesItBackByItself)
     close(err[0]);
 }
 
+
+namespace {
+
+// Where "Add control section" is on the DiscrCtrls page, the page in front
+// at start, from the dialog's top-left corner (see docs/page-0.png).
+constexpr int kAddControlSectionX = 511;
+constexpr int kAddControlSectionY = 362;
+
+// The panes as the program keeps them under `stateFolder`, once `holds`
+// says they are what the test waits for; false when they never were within
+// `timeout`.
+bool WaitForKeptPanes(const std::string& stateFolder, const std::function<bool(const PaneTexts&)>& holds,
+                      PaneTexts& texts, std::chrono::milliseconds timeout)
+{
+    const std::string file = stateFolder + "/config-helper/panes-1";
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        std::string failure;
+        if (ReadPaneFile(file, texts, failure) == PaneFileRead::kRead && holds(texts))
+            return true;
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+// The program whose panes are kept, showing its dialog; its log lines go to
+// `err`.
+unsigned long StartShowingPanes(X11Session& x11, Started& started, int err)
+{
+    Start(started, "Select port", err, err, "stderr");
+    return x11.WaitForWindow(started.program.pid, "Config helper 0.3.2 - extended IO edition",
+                             std::chrono::seconds(30));
+}
+
+} // namespace
+
+// The sections of an evening's work are the user's only copy: a program
+// killed outright loses none that were composed a moment before, and the
+// next start shows them as they were, to the byte.
+TEST(Program, SectionsComposedBeforeAKillAreBackAtTheNextStart)
+{
+    X11Session& x11 = Display();
+    ASSERT_TRUE(x11.Connected()) << "no X display";
+    int err[2];
+    ASSERT_EQ(pipe2(err, O_CLOEXEC | O_NONBLOCK), 0);
+    fcntl(err[1], F_SETPIPE_SZ, 1 << 20);
+    Started first;
+    unsigned long window = StartShowingPanes(x11, first, err[1]);
+    ASSERT_NE(window, 0u) << "the dialog did not appear";
+    // Every click adds the remarks block and the same section.
+    x11.Click(window, kAddControlSectionX, kAddControlSectionY);
+    PaneTexts kept;
+    ASSERT_TRUE(WaitForKeptPanes(first.StateFolder(), [](const PaneTexts& t) { return !t.result.empty(); }, kept,
+                                 std::chrono::seconds(30)))
+        << "nothing kept: did the click miss \"Add control section\"?";
+    const std::string added = kept.result;
+    ASSERT_NE(added.find("]\r\n"), std::string::npos) << added;
+    x11.Click(window, kAddControlSectionX, kAddControlSectionY);
+    x11.Click(window, kAddControlSectionX, kAddControlSectionY);
+    ASSERT_TRUE(WaitForKeptPanes(first.StateFolder(), [&](const PaneTexts& t) { return t.result == added + added + added; },
+                                 kept, std::chrono::seconds(30)))
+        << kept.result;
+    kill(first.program.pid, SIGKILL);
+    waitpid(first.program.pid, nullptr, 0);
+    first.program.pid = 0;
+
+    Started again;
+    again.folder = first.folder;
+    window = StartShowingPanes(x11, again, err[1]);
+    ASSERT_NE(window, 0u) << "the dialog did not appear";
+    // One more click adds to what the pane shows: the file then keeps four
+    // only if the pane came back with exactly three.
+    x11.Click(window, kAddControlSectionX, kAddControlSectionY);
+    EXPECT_TRUE(WaitForKeptPanes(again.StateFolder(),
+                                 [&](const PaneTexts& t) { return t.result == added + added + added + added; }, kept,
+                                 std::chrono::seconds(30)))
+        << kept.result;
+    EXPECT_EQ(kept.remarks, kRemarksAtStart);
+    x11.RequestClose(window);
+    const int status = WaitForExit(again.program.pid, std::chrono::seconds(30));
+    ASSERT_NE(status, -1);
+    again.program.pid = 0;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::string log = DrainPipe(err[0]);
+    const std::string file = first.StateFolder() + "/config-helper/panes-1";
+    EXPECT_NE(log.find("The panes are kept in " + file + "\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("The panes are restored from " + file + "\n"), std::string::npos) << log;
+    first.folder.clear(); // the folder goes with the second start
+    close(err[0]);
+    close(err[1]);
+}
+
+TEST(Program, StartsAfreshFromKeptPanesThatCannotBeRead)
+{
+    X11Session& x11 = Display();
+    ASSERT_TRUE(x11.Connected()) << "no X display";
+    int err[2];
+    ASSERT_EQ(pipe2(err, O_CLOEXEC | O_NONBLOCK), 0);
+    fcntl(err[1], F_SETPIPE_SZ, 1 << 20);
+    Started started;
+    char folder[] = "/tmp/helper-e2e-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    started.folder = folder;
+    const std::string file = started.StateFolder() + "/config-helper/panes-1";
+    std::filesystem::create_directories(started.StateFolder() + "/config-helper");
+    const std::string bad = "config-helper panes 1\nremarks 4\n\xff\xfe\x01\x02\nresult 0\n\nend\n";
+    std::ofstream(file, std::ios::binary) << bad;
+
+    const unsigned long window = StartShowingPanes(x11, started, err[1]);
+    ASSERT_NE(window, 0u) << "the dialog did not appear";
+    x11.Click(window, kAddControlSectionX, kAddControlSectionY);
+    PaneTexts kept;
+    EXPECT_TRUE(WaitForKeptPanes(started.StateFolder(), [](const PaneTexts& t) { return !t.result.empty(); }, kept,
+                                 std::chrono::seconds(30)))
+        << "nothing kept: did the click miss \"Add control section\"?";
+    // As at a first start: the remarks the pane starts with, and one section.
+    EXPECT_EQ(kept.remarks, kRemarksAtStart);
+    const std::string rule(std::string(kRemarksAtStart).size() + 3, '#');
+    EXPECT_EQ(kept.result.rfind(rule + "\r\n# " + kRemarksAtStart + "\r\n" + rule + "\r\n[Key", 0), 0u) << kept.result;
+    EXPECT_EQ(kept.result.find("[Key"), kept.result.rfind("[Key")) << kept.result;
+    x11.RequestClose(window);
+    const int status = WaitForExit(started.program.pid, std::chrono::seconds(30));
+    ASSERT_NE(status, -1);
+    started.program.pid = 0;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    const std::string log = DrainPipe(err[0]);
+    const std::string said = "The panes start empty: " + file + " is not UTF-8, and is moved aside to ";
+    const std::size_t at = log.find(said);
+    ASSERT_NE(at, std::string::npos) << log;
+    const std::string aside = log.substr(at + said.size(), log.find('\n', at) - at - said.size());
+    std::ifstream asideFile(aside, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(asideFile), {}), bad) << aside;
+    close(err[0]);
+    close(err[1]);
+}

@@ -1,13 +1,21 @@
 #include "dialog_fixture.h"
 
+#include "sections/pane_keeper.h"
+
 #include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/notebook.h>
 #include <wx/tglbtn.h>
 #include <wx/timer.h>
 
+#include <filesystem>
 
-void DialogTest::SetUp() { dialog = std::make_unique<loggerDialog>(nullptr); }
+// Each test starts as at a first start: the panes an earlier test left are gone.
+void DialogTest::SetUp()
+{
+    std::filesystem::remove_all(PaneFolder());
+    dialog = std::make_unique<loggerDialog>(nullptr);
+}
 
 void DialogTest::TearDown() { dialog.reset(); }
 

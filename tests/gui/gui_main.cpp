@@ -9,6 +9,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 namespace {
 
@@ -34,12 +35,13 @@ int main(int argc, char** argv)
     if (testing::GTEST_FLAG(list_tests))
         return RUN_ALL_TESTS();
 
-    // Settings go to a folder of this run's own, so no test sees another's
-    // or the user's.
+    // Settings and kept panes go to a folder of this run's own, so no test
+    // sees another's or the user's.
     char folder[] = "/tmp/helper-gui-test-XXXXXX";
     if (!mkdtemp(folder))
         return 1;
     setenv("XDG_CONFIG_HOME", folder, 1);
+    setenv("XDG_STATE_HOME", (std::string(folder) + "/state").c_str(), 1);
 
     std::setlocale(LC_CTYPE, "");
     std::setlocale(LC_NUMERIC, "C");

@@ -52,7 +52,7 @@ news=$(zcat "$root/usr/share/doc/config-helper/changelog.gz" | sed -n 1p)
 [[ "$news" == "config-helper ($version) "* ]] || fail "the changelog starts with another version: $news"
 
 # The desktop finds the unpacked data files as it finds installed ones.
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_DIRS="$root/usr/share:/usr/share"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_STATE_HOME="$work/home/.local/state" XDG_DATA_DIRS="$root/usr/share:/usr/share"
 mkdir -p "$HOME"
 "$root/usr/bin/$exec_line" >"$work/log" 2>&1 &
 pid=$!

@@ -1,6 +1,7 @@
 #pragma once
 // Reaches what a user cannot see of the dialog's parts: the link timer, the
-// reset timer, the port, and where the device bar looks for devices.
+// reset timer, the port, where the device bar looks for devices, and the
+// file the panes are kept in.
 
 #include "app/dialog.h"
 
@@ -20,4 +21,5 @@ struct DialogInspector {
         d.deviceBar.WatchDevices();
     }
     static bool WaitsForTheBoard(const loggerDialog& d) { return d.deviceBar.WaitsForTheBoard(); }
+    static std::string PaneFile(const loggerDialog& d) { return d.results.keeper.File(); }
 };
