@@ -25,15 +25,15 @@ void DeviceBar::FollowThePort()
         LetGoOfVanishedPort();
         return;
     }
-    if (portWatch)
-        portWatch->TakeEvents();
+    const bool told = portWatch && portWatch->TakeEvents();
     if (portWatch && !reconnect.Waiting() && portWatch->OpenedByOthers()) {
         StepAside();
         return;
     }
-    // A port that others still hold is not back yet; its settling time
-    // starts once the last of them has closed it.
-    const bool free = !portWatch || portWatch->AllClosed();
+    // A port that others still hold, or opened and closed since the last
+    // tick (a probe that comes again and again), is not back yet: its
+    // settling time starts again once they have left it alone.
+    const bool free = !portWatch || (portWatch->AllClosed() && !told);
     const auto now = Reconnect::Clock::now();
     if (reconnect.Waiting() && reconnect.TimeToTry(free && SameBoardPresent(reconnect.Board(), deviceFolders), now))
         TakeTheBoardBack();

@@ -19,13 +19,15 @@ PortWatch::~PortWatch()
         close(inotify);
 }
 
-void PortWatch::TakeEvents()
+bool PortWatch::TakeEvents()
 {
     alignas(inotify_event) char buffer[4096];
+    bool told = false;
     for (;;) {
         const ssize_t length = inotify >= 0 ? read(inotify, buffer, sizeof buffer) : -1;
         if (length <= 0)
-            return;
+            return told;
+        told = true;
         for (ssize_t at = 0; at < length;) {
             const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
             at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);

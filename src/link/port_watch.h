@@ -27,8 +27,9 @@ public:
     PortWatch(const PortWatch&) = delete;
     PortWatch& operator=(const PortWatch&) = delete;
 
-    // Reads what the kernel told since the last call, without waiting.
-    void TakeEvents();
+    // Reads what the kernel told since the last call, without waiting;
+    // whether it told anything.
+    bool TakeEvents();
     // Another program opened the node since the watch began.
     bool OpenedByOthers() const { return opens > 0; }
     // Every other program that opened the node has closed it again, and so

@@ -463,6 +463,40 @@ TEST_F(HotplugTest, StepsAsideWithinATickForAnotherProgramAndTakesTheBoardBackWh
     }
 }
 
+// A prober that opens the port again and again, each time for a moment
+// (ModemManager on a board just plugged in): the program stays aside until
+// the port has been left alone for the settling time, then comes back once.
+TEST_F(HotplugTest, RepeatedBriefOpensKeepItAsideUntilTheyStopAndItComesBackOnce)
+{
+    const OutputCapture capture;
+    plug.Plug();
+    OpenPort(plug.LinkPath());
+    ASSERT_TRUE(RunUntilDetected());
+    const auto probe = [this] {
+        HoldingProgram prober(plug.LinkPath(), HoldingProgram::Hold::OpenOnly);
+        ASSERT_TRUE(prober.Holds());
+    };
+    probe();
+    ASSERT_TRUE(RunEventLoopUntil([this] { return !Held(); }, kDeadline));
+    const auto start = Reconnect::Clock::now();
+    while (Reconnect::Clock::now() - start < 3 * Reconnect::kSettlingTime && !HasFailure()) {
+        probe();
+        RunEventLoop(20);
+        EXPECT_FALSE(Held());
+    }
+    EXPECT_TRUE(RunUntilDetected());
+    const std::string log = capture.Text();
+    const auto count = [&log](const std::string& line) {
+        std::size_t found = 0;
+        for (auto at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
+            ++found;
+        return found;
+    };
+    EXPECT_EQ(count("Stepped aside from "), 1u) << log;
+    EXPECT_EQ(count("The board is back on " + plug.LinkPath() + "\n"), 1u) << log;
+    Click(kCloseButton);
+}
+
 TEST_F(HotplugTest, CloseEndsTheWaitForAnotherProgram)
 {
     const OutputCapture quiet;

@@ -79,7 +79,8 @@ TEST(PortWatch, CountsOtherProgramsOpensAndClosesButNotTheProgramsOwn)
                 others.back()->Release();
                 break;
             }
-            watch->TakeEvents();
+            const bool told = step != S::Open && step != S::ResetAndWrite;
+            EXPECT_EQ(watch->TakeEvents(), told);
         }
         EXPECT_EQ(watch->OpenedByOthers(), c.openedByOthers);
         EXPECT_EQ(watch->AllClosed(), c.allClosed);
