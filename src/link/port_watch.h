@@ -13,7 +13,9 @@
 // is read at the next tick). Two opens, or two closes, within one tick may
 // still be told as one: a port taken back too early is refused by a holder
 // that locks it or that the program can see (port_holder.h), and a wait
-// that a lost close would make endless ends when the node goes.
+// that a lost close would make endless ends when the node goes. A program
+// that had the port open before the program opened it is never told
+// opening it, and its close counts as another's.
 
 #include <string>
 
