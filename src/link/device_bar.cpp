@@ -161,7 +161,7 @@ void DeviceBar::OnOpenPort(wxCommandEvent&)
     // A baud text that is not a positive number (possible only through the
     // settings file) is refused by the port, with the port's own lines.
     reconnect.End();
-    if (serial.Open(port.c_str(), baud)) {
+    if (OpenWatched(port, baud)) {
         reconnect.Remember(IdentifyPort(DevicePath(port), deviceFolders));
         talk->StartTalking();
         SaveSettings();
@@ -190,6 +190,7 @@ void DeviceBar::OnClosePort(wxCommandEvent&)
     resetButton->Disable();
     portBox->Enable();
     reconnect.End();
+    portWatch.reset();
     serial.Close();
     LogLine("Port %s closed\n", FieldText(portBox).c_str());
 }

@@ -2,13 +2,15 @@
 // The device bar's link group: the Device field, the status label, the port
 // list and the baud rate, Open, Reset (Arduino) and Close. Owns those
 // controls, the serial link, the remembered settings, and the following of
-// boards that are unplugged and plugged in again. Tells the board exchange
-// when to start and stop talking; offers it the port and the status label.
+// boards that are unplugged and plugged in again, or whose port another
+// program opens (an uploader). Tells the board exchange when to start and
+// stop talking; offers it the port and the status label.
 
 #include "link/board_link.h"
 #include "link/board_talk.h"
 #include "link/device_folders.h"
 #include "link/device_watch.h"
+#include "link/port_watch.h"
 #include "link/reconnect.h"
 
 #include <wx/button.h>
@@ -61,7 +63,11 @@ private:
     void OnResetArduino(wxCommandEvent& event);
     void OnResetTimer(wxTimerEvent& event);
 
-    // Boards coming and going (src/link/hotplug.cpp)
+    // Boards coming and going, and other programs on the port (src/link/hotplug.cpp)
+    bool OpenWatched(const std::string& port, int baud);
+    void StepAside();
+    void LetGo();
+    void SayWhyLetGo(const std::string& reason);
     void TakeTheBoardBack();
     // The port list follows the device watch: re-read a moment after the
     // last event of a burst, without touching the box's text.
@@ -78,6 +84,9 @@ private:
     int openedBaud = 0;
     DeviceFolders deviceFolders = MachineDeviceFolders();
     Reconnect reconnect; // the board on the open port, and the wait for its return
+    // Opens and closes of the port's node, from just after the program's
+    // open until Close or an unplug.
+    std::unique_ptr<PortWatch> portWatch;
     std::unique_ptr<DeviceWatch> deviceWatch;
     unsigned int deviceWatchSource = 0; // its place in the main loop
 

@@ -1,6 +1,9 @@
 // Boards come and go: a port whose device vanished is let go at once, so the
 // kernel can give the board its old name back when it is plugged in again,
 // and the same board is opened again by itself until the user presses Close.
+// The program never shares a port: when another program opens it (an
+// uploader, a terminal, ModemManager's probe), it is let go the same way,
+// and the board is taken back on the same path once that program is done.
 
 #include "link/device_bar.h"
 
@@ -14,41 +17,85 @@
 
 #include <cerrno>
 
+// Before anything of this tick is sent: an open by another program that
+// came since the last tick is seen before the next frame would go out.
 void DeviceBar::FollowThePort()
 {
     if (serial.Vanished()) {
         LetGoOfVanishedPort();
         return;
     }
+    const bool told = portWatch && portWatch->TakeEvents();
+    if (portWatch && !reconnect.Waiting() && portWatch->OpenedByOthers()) {
+        StepAside();
+        return;
+    }
+    // A port that others still hold, or opened and closed since the last
+    // tick (a probe that comes again and again), is not back yet: its
+    // settling time starts again once they have left it alone.
+    const bool free = !portWatch || (portWatch->AllClosed() && !told);
     const auto now = Reconnect::Clock::now();
-    if (reconnect.Waiting() && reconnect.TimeToTry(SameBoardPresent(reconnect.Board(), deviceFolders), now))
+    if (reconnect.Waiting() && reconnect.TimeToTry(free && SameBoardPresent(reconnect.Board(), deviceFolders), now))
         TakeTheBoardBack();
 }
 
+// A port that did not open keeps the watch it had: it still tells when the
+// programs that held the port are done.
+bool DeviceBar::OpenWatched(const std::string& port, int baud)
+{
+    if (!serial.Open(port.c_str(), baud))
+        return false;
+    portWatch = std::make_unique<PortWatch>(DevicePath(port));
+    return true;
+}
+
 // The receive thread only notes that the device went away; the port is
-// released here, on the thread that writes to it, through the one path that
-// ends a port. "Close" stays enabled: it ends the wait for the board.
+// released here, on the thread that writes to it. Its node went with it.
 void DeviceBar::LetGoOfVanishedPort()
+{
+    portWatch.reset();
+    LetGo();
+    SayWhyLetGo(UnpluggedText(openedPort));
+}
+
+// Named once let go: whoever opened the port has it to itself by then. A
+// brief opener (a probe, a `cat`) may be gone already, and is "another
+// program".
+void DeviceBar::StepAside()
+{
+    LetGo();
+    portWatch->TakeEvents(); // the program's own close, before another's can merge with it
+    const std::string holder = HolderOf(ReturnPath(reconnect.Board()), deviceFolders.proc);
+    SayWhyLetGo(SteppedAsideText(openedPort, InUseText(holder)));
+}
+
+// Through the one path that ends a port: no frame follows, the receive
+// thread reads nothing more, and the board is waited for. "Close" stays
+// enabled: it ends the wait.
+void DeviceBar::LetGo()
 {
     serial.Close();
     talk->StopTalking();
     resetTimer.Stop();
     resetButton->Disable();
     reconnect.Begin();
-    const std::string unplugged = UnpluggedText(openedPort);
-    ShowLinkState(LinkState::Disconnected, unplugged);
-    LogLine("%s\n", unplugged.c_str());
 }
 
-// Opened as by Open, with its reset pulse, at the rate of the last Open. A
-// port that another program holds now (an uploader flashing the board) is
-// never taken from it.
+void DeviceBar::SayWhyLetGo(const std::string& reason)
+{
+    ShowLinkState(LinkState::Disconnected, reason);
+    LogLine("%s\n", reason.c_str());
+}
+
+// Opened as by Open, with its reset pulse, at the rate of the last Open,
+// whether it was unplugged or another program had it. A port that another
+// program holds now (an uploader flashing the board) is never taken from it.
 void DeviceBar::TakeTheBoardBack()
 {
     const std::string path = ReturnPath(reconnect.Board());
     const auto now = Reconnect::Clock::now();
     const std::string holder = HolderOf(path, deviceFolders.proc);
-    const bool opened = holder.empty() && serial.Open(path.c_str(), openedBaud);
+    const bool opened = holder.empty() && OpenWatched(path, openedBaud);
     if (!opened) {
         reconnect.TriedIn(now);
         if (!holder.empty() || serial.LastOpenError() == EBUSY) {

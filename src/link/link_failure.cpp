@@ -6,6 +6,17 @@
 
 const char* const kNotOpenText = "No port is open";
 
+namespace {
+
+// `what` and the first line of `inUse`, the wait, then the rest of `inUse`.
+std::string WaitingText(const std::string& what, const std::string& inUse)
+{
+    const auto lineEnd = std::min(inUse.find('\n'), inUse.size());
+    return what + inUse.substr(0, lineEnd) + "; waiting until it is free" + inUse.substr(lineEnd);
+}
+
+} // namespace
+
 std::string OpenFailureText(const std::string& path, int error, const std::string& inUse)
 {
     if (error == EBUSY && !inUse.empty())
@@ -30,9 +41,12 @@ std::string UnpluggedText(const std::string& port) { return "The board was unplu
 
 std::string BackButBusyText(const std::string& path, const std::string& inUse)
 {
-    const auto lineEnd = std::min(inUse.find('\n'), inUse.size());
-    return "The board is back on " + path + " but " + inUse.substr(0, lineEnd) + "; waiting until it is free" +
-           inUse.substr(lineEnd);
+    return WaitingText("The board is back on " + path + " but ", inUse);
+}
+
+std::string SteppedAsideText(const std::string& port, const std::string& inUse)
+{
+    return WaitingText("Stepped aside from " + port + ", ", inUse);
 }
 
 std::string StalledText(std::chrono::steady_clock::duration quiet)

@@ -22,6 +22,9 @@ std::string UnpluggedText(const std::string& port);
 // The unplugged board is back on `path`, but another program holds the port;
 // `inUse` names it (port_holder.h), and its second line, if any, goes last.
 std::string BackButBusyText(const std::string& path, const std::string& inUse);
+// Another program opened the port, so the program let go of it; `port` as
+// the user named it at Open, `inUse` as above.
+std::string SteppedAsideText(const std::string& port, const std::string& inUse);
 
 // The tooltip after the status label turns to `state`: a new failure's
 // reason replaces it; it stays until the board answers again (Connected).

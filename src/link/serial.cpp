@@ -92,7 +92,10 @@ int Serial::Open(const char* portName, int baud)
         lastFailure = LogOpenFailure(path, lastOpenError);
         return 0;
     }
-    // Exclusive use: another program must not talk over us.
+    // The lock keeps out programs that ask for one (another window of this
+    // program). No TIOCEXCL: it would refuse an uploader of the same user
+    // the port, and the program gives the port to whoever opens it instead
+    // (link/port_watch.h).
     if (flock(device, LOCK_EX | LOCK_NB) != 0) {
         lastOpenError = errno == EWOULDBLOCK ? EBUSY : errno;
         close(device);
@@ -101,7 +104,6 @@ int Serial::Open(const char* portName, int baud)
         return 0;
     }
     LogLine("Serial::Open(): %s opened sexyfully handle=%d.\n", path.c_str(), device);
-    ioctl(device, TIOCEXCL);
 
     if (const std::string problem = Configure(baud); !problem.empty()) {
         lastFailure = SetupFailureText(path, problem);

@@ -1,7 +1,9 @@
 // The real program as a user starts and closes it.
 
+#include "node_events.h"
 #include "pluggable_board.h"
 #include "pseudo_board.h"
+#include "uploadable_board.h"
 #include "x11_window.h"
 #include "sections/pane_file.h"
 
@@ -12,8 +14,9 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <functional>
+#include <fstream>
+#include <iostream>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -367,6 +370,29 @@ unsigned long StartShowingPanes(X11Session& x11, Started& started, int err)
                              std::chrono::seconds(30));
 }
 
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::duration span) { return std::chrono::duration<double>(span).count(); }
+
+// Debian's avrdude writes `image` to the board on `port` as an upload from a
+// sketchbook does (no chip erase, the bootloader's rate); its pid, its
+// output going to `output`.
+pid_t StartUpload(const std::string& port, const std::string& image, int output)
+{
+    const std::string flash = "flash:w:" + image + ":i";
+    const char* argv[] = {AVRDUDE, "-c", "arduino", "-p", "m328p", "-P", port.c_str(), "-b", "115200", "-D",
+                          "-U", flash.c_str(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, output, STDERR_FILENO);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, AVRDUDE, &actions, nullptr, const_cast<char**>(argv), environ) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
 } // namespace
 
 // The sections of an evening's work are the user's only copy: a program
@@ -468,4 +494,112 @@ TEST(Program, StartsAfreshFromKeptPanesThatCannotBeRead)
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(asideFile), {}), bad) << aside;
     close(err[0]);
     close(err[1]);
+}
+
+// An upload while the program is connected, on a board whose port stays
+// during it (Uno, Mega): Debian's avrdude opens the port, the program lets go
+// of it before writing again and names avrdude, the bootloader takes every
+// byte it gets as avrdude's, the upload succeeds on the first try, and the
+// program takes the board back and detects it.
+TEST(Program, StepsAsideForAnUploadAndTakesTheBoardBackAfterIt)
+{
+    X11Session& x11 = Display();
+    ASSERT_TRUE(x11.Connected()) << "no X display";
+    PseudoBoard board;
+    const UploadableBoard far(board.Master());
+    int out[2], err[2];
+    ASSERT_EQ(pipe2(out, O_CLOEXEC | O_NONBLOCK), 0);
+    ASSERT_EQ(pipe2(err, O_CLOEXEC | O_NONBLOCK), 0);
+    fcntl(out[1], F_SETPIPE_SZ, 1 << 20);
+    fcntl(err[1], F_SETPIPE_SZ, 1 << 20); // room for every line of the run
+    Started started;
+    Start(started, board.SlavePath(), out[1], err[1], "stderr");
+    close(out[1]);
+    close(err[1]);
+    const pid_t program = started.program.pid;
+    const unsigned long window =
+        x11.WaitForWindow(program, "Config helper 0.3.2 - extended IO edition", std::chrono::seconds(30));
+    ASSERT_NE(window, 0u) << "the dialog did not appear";
+    const int buttonX = x11.Width(window) - kButtonFromRight;
+    x11.Click(window, buttonX, kOpenButtonY);
+    std::string log;
+    const auto waitFor = [&](const std::function<bool()>& done, std::chrono::seconds timeout) {
+        const auto deadline = Clock::now() + timeout;
+        for (; !done() && Clock::now() < deadline; std::this_thread::sleep_for(std::chrono::milliseconds(5)))
+            log += DrainPipe(err[0]);
+        return done();
+    };
+    ASSERT_TRUE(waitFor([&] { return far.DetectRequestsAnswered() >= 3; }, std::chrono::seconds(30)))
+        << "no detect requests: did the click miss \"Open\"?";
+
+    const NodeEvents node(board.SlavePath());
+    ASSERT_TRUE(node.Watching());
+    std::vector<unsigned char> image(2048);
+    for (std::size_t i = 0; i < image.size(); ++i)
+        image[i] = static_cast<unsigned char>(i * 7 + i / 256);
+    const std::string hex = started.folder + "/sketch.hex", said = started.folder + "/avrdude.txt";
+    WriteIntelHex(hex, image);
+    const int output = open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    Child upload;
+    upload.pid = StartUpload(board.SlavePath(), hex, output);
+    close(output);
+    ASSERT_GT(upload.pid, 0);
+    const std::string uploader = std::to_string(upload.pid);
+    int status = -1;
+    bool ended = false;
+    ASSERT_TRUE(waitFor([&] { return ended = ended || waitpid(upload.pid, &status, WNOHANG) == upload.pid; },
+                        std::chrono::seconds(120)))
+        << "avrdude still running after 120 s";
+    upload.pid = 0;
+    std::ifstream saidFile(said);
+    const std::string avrdude((std::istreambuf_iterator<char>(saidFile)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << avrdude;
+    EXPECT_NE(avrdude.find("2048 bytes of flash verified"), std::string::npos) << avrdude;
+    EXPECT_EQ(far.Faults(), "") << "bytes the bootloader could not take as avrdude's";
+    EXPECT_EQ(far.UploadsDone(), 1);
+    EXPECT_TRUE(far.Flash() == image) << "the board's flash is not the image";
+
+    // Taken back: detect requests reach the board again, and it answers.
+    const std::string back = "The board is back on " + board.SlavePath() + "\n";
+    const auto connected = [&] {
+        const auto at = log.find(back);
+        return at != std::string::npos && log.find("Device detect response: {F01}\n", at) != std::string::npos;
+    };
+    EXPECT_TRUE(waitFor(connected, std::chrono::seconds(30))) << log;
+    const auto detected = Clock::now();
+    const std::string aside = "Stepped aside from " + board.SlavePath() + ", in use by avrdude (pid " + uploader +
+                              "); waiting until it is free\n";
+    EXPECT_NE(log.find(aside), std::string::npos) << log;
+
+    // On the port's node: avrdude's open, then the program's close with no
+    // write of the program's between them, avrdude's close, the program's
+    // open.
+    using Kind = NodeEvents::Kind;
+    const std::vector<NodeEvents::Event> events = node.Events();
+    std::vector<Kind> opensAndCloses;
+    std::vector<Clock::time_point> at;
+    bool wroteWhileShared = false;
+    for (const auto& event : events) {
+        if (event.kind != Kind::Write) {
+            opensAndCloses.push_back(event.kind);
+            at.push_back(event.at);
+        } else {
+            wroteWhileShared |= opensAndCloses.size() == 1;
+        }
+    }
+    ASSERT_GE(opensAndCloses.size(), 4u);
+    EXPECT_EQ(opensAndCloses[0], Kind::Open);
+    EXPECT_EQ(opensAndCloses[1], Kind::Close);
+    EXPECT_EQ(opensAndCloses[2], Kind::Close);
+    EXPECT_EQ(opensAndCloses[3], Kind::Open);
+    EXPECT_FALSE(wroteWhileShared) << "the program wrote to the port after avrdude opened it";
+    std::cout << "[ figures  ] pseudo-terminal: avrdude's open to the program letting go: " << Seconds(at[1] - at[0])
+              << " s; avrdude's close to the program's open: " << Seconds(at[3] - at[2])
+              << " s; to the board detected: " << Seconds(detected - at[2]) << " s" << std::endl;
+
+    x11.RequestClose(window);
+    EXPECT_NE(WaitForExit(program, std::chrono::seconds(30)), -1);
+    started.program.pid = 0;
+    close(out[0]);
+    close(err[0]);
 }

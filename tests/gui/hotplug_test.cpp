@@ -1,5 +1,7 @@
 // Boards that come and go while the dialog runs, with the link timer at its
-// own pace: an unplugged port is let go at once.
+// own pace: an unplugged port is let go at once. Other programs that open
+// the port (an uploader, a terminal, a probe): the program steps aside
+// within a tick and takes the board back when they are done.
 
 #include "dialog_fixture.h"
 #include "holding_program.h"
@@ -10,6 +12,7 @@
 #include <wx/app.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <thread>
@@ -47,6 +50,14 @@ protected:
     }
 
     std::string Tip() const { return Find(kStatusLabel)->GetToolTipText().utf8_string(); }
+    std::string SteppedAside(const std::string& inUse) const
+    {
+        return "Stepped aside from " + plug.LinkPath() + ", " + inUse + "; waiting until it is free";
+    }
+    static std::string InUseBy(const HoldingProgram& other)
+    {
+        return "in use by port-holder (pid " + std::to_string(other.Pid()) + ")";
+    }
 
     // Runs the dialog, the board answering its detect requests, until the
     // status label shows "Connected".
@@ -60,6 +71,10 @@ protected:
             },
             kDeadline);
     }
+
+    // A hundred rounds of `cycle`, the board detected first and the port
+    // held after each, leave no descriptor, thread or memory behind.
+    void ExpectAHundredLeaveNothingBehind(const std::function<void()>& cycle);
 
     PluggableBoard plug;
 };
@@ -385,6 +400,149 @@ TEST_F(HotplugTest, BoardUnpluggedAtAnyMomentIsLetGoAndTakenBack)
     }
 }
 
+// Other programs open the port, for as long as an upload or a terminal
+// session lasts or only a moment, as a probe or a `cat` does.
+TEST_F(HotplugTest, StepsAsideWithinATickForAnotherProgramAndTakesTheBoardBackWhenItIsDone)
+{
+    using Hold = HoldingProgram::Hold;
+    struct Case {
+        const char* what;
+        Hold hold;
+        bool brief; // gone again before the next tick
+    };
+    const Case cases[] = {
+        {"an uploader", Hold::OpenOnly, false},
+        {"a reader", Hold::ReadOnly, false},
+        {"a probe", Hold::OpenOnly, true},
+        {"a brief reader", Hold::ReadOnly, true},
+    };
+    plug.Plug();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const OutputCapture capture;
+        OpenPort(plug.LinkPath());
+        ASSERT_TRUE(RunUntilDetected());
+        DialogInspector::LinkTimer(*dialog).Stop(); // the test ticks by hand
+        plug.Board().Drain();
+
+        HoldingProgram other(plug.LinkPath(), c.hold);
+        ASSERT_TRUE(other.Holds());
+        const std::string inUse = c.brief ? "in use by another program" : InUseBy(other);
+        if (c.brief)
+            other.Release();
+        Tick();
+        EXPECT_FALSE(Held());
+        const std::string aside = SteppedAside(inUse);
+        EXPECT_EQ(Tip(), aside);
+        ExpectStatus(LinkState::Disconnected);
+        EXPECT_TRUE(Find(kCloseButton)->IsEnabled());
+        EXPECT_FALSE(Find(kResetButton)->IsEnabled());
+        EXPECT_FALSE(Find(kOpenButton)->IsEnabled());
+        EXPECT_TRUE(DialogInspector::WaitsForTheBoard(*dialog));
+
+        // While the other program has the port, nothing of the program's
+        // reaches the board, for many times the settling time.
+        DialogInspector::LinkTimer(*dialog).Start();
+        if (!c.brief) {
+            RunEventLoop(4 * Reconnect::kSettlingTime / std::chrono::milliseconds(1));
+            EXPECT_FALSE(Held());
+            EXPECT_EQ(plug.Board().Drain(), "");
+            EXPECT_EQ(Tip(), aside);
+            other.Release();
+        }
+        EXPECT_TRUE(RunUntilDetected());
+        EXPECT_TRUE(Held());
+        EXPECT_EQ(Tip(), "");
+        EXPECT_TRUE(Find(kResetButton)->IsEnabled());
+        const std::string log = capture.Text();
+        const auto told = log.find(aside + "\n");
+        EXPECT_NE(told, std::string::npos) << log;
+        EXPECT_EQ(told, log.rfind(aside + "\n")) << log; // once
+        EXPECT_NE(log.find("The board is back on " + plug.LinkPath() + "\n", told), std::string::npos) << log;
+        Click(kCloseButton);
+    }
+}
+
+// A prober that opens the port again and again, each time for a moment
+// (ModemManager on a board just plugged in): the program stays aside until
+// the port has been left alone for the settling time, then comes back once.
+TEST_F(HotplugTest, RepeatedBriefOpensKeepItAsideUntilTheyStopAndItComesBackOnce)
+{
+    const OutputCapture capture;
+    plug.Plug();
+    OpenPort(plug.LinkPath());
+    ASSERT_TRUE(RunUntilDetected());
+    const auto probe = [this] {
+        HoldingProgram prober(plug.LinkPath(), HoldingProgram::Hold::OpenOnly);
+        ASSERT_TRUE(prober.Holds());
+    };
+    probe();
+    ASSERT_TRUE(RunEventLoopUntil([this] { return !Held(); }, kDeadline));
+    const auto start = Reconnect::Clock::now();
+    while (Reconnect::Clock::now() - start < 3 * Reconnect::kSettlingTime && !HasFailure()) {
+        probe();
+        RunEventLoop(20);
+        EXPECT_FALSE(Held());
+    }
+    EXPECT_TRUE(RunUntilDetected());
+    const std::string log = capture.Text();
+    const auto count = [&log](const std::string& line) {
+        std::size_t found = 0;
+        for (auto at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
+            ++found;
+        return found;
+    };
+    EXPECT_EQ(count("Stepped aside from "), 1u) << log;
+    EXPECT_EQ(count("The board is back on " + plug.LinkPath() + "\n"), 1u) << log;
+    Click(kCloseButton);
+}
+
+TEST_F(HotplugTest, CloseEndsTheWaitForAnotherProgram)
+{
+    const OutputCapture quiet;
+    plug.Plug();
+    OpenPort(plug.LinkPath());
+    ASSERT_TRUE(RunUntilDetected());
+    HoldingProgram other(plug.LinkPath(), HoldingProgram::Hold::OpenOnly);
+    ASSERT_TRUE(other.Holds());
+    ASSERT_TRUE(RunEventLoopUntil([&] { return !Held(); }, kDeadline));
+    Click(kCloseButton);
+    EXPECT_FALSE(DialogInspector::WaitsForTheBoard(*dialog));
+    EXPECT_TRUE(Find(kOpenButton)->IsEnabled());
+    EXPECT_FALSE(Find(kCloseButton)->IsEnabled());
+    other.Release();
+    RunEventLoop(4 * Reconnect::kSettlingTime / std::chrono::milliseconds(1));
+    EXPECT_FALSE(Held());
+    EXPECT_TRUE(Find(kOpenButton)->IsEnabled());
+}
+
+// Open, Reset, Close and Open again, and the board taken back after an
+// unplug: the program's own opens and closes of the port, and its reset
+// pulses, are never taken for another program's.
+TEST_F(HotplugTest, TheProgramsOwnOpenResetAndCloseNeverMakeItStepAside)
+{
+    const OutputCapture capture;
+    plug.Plug();
+    for (int round = 0; round < 2; ++round) {
+        OpenPort(plug.LinkPath());
+        ASSERT_TRUE(RunUntilDetected());
+        Click(kResetButton);
+        ASSERT_TRUE(RunEventLoopUntil([&] { return Text(kStatusLabel) == "Disconnected"; }, kDeadline));
+        ASSERT_TRUE(RunUntilDetected());
+        Click(kCloseButton);
+    }
+    OpenPort(plug.LinkPath());
+    ASSERT_TRUE(RunUntilDetected());
+    ASSERT_TRUE(UnplugAndLetGo());
+    plug.Plug();
+    ASSERT_TRUE(RunUntilDetected());
+    Click(kResetButton);
+    ASSERT_TRUE(RunUntilDetected());
+    EXPECT_TRUE(Held());
+    EXPECT_EQ(capture.Text().find("Stepped aside"), std::string::npos) << capture.Text();
+    Click(kCloseButton);
+}
+
 // AddressSanitizer holds freed memory back on purpose: the resident size
 // tells nothing about leaks there.
 #ifdef __SANITIZE_ADDRESS__
@@ -393,7 +551,7 @@ constexpr bool kHoldsFreedMemory = true;
 constexpr bool kHoldsFreedMemory = false;
 #endif
 
-TEST_F(HotplugTest, AHundredUnplugsAndReturnsLeaveNothingBehind)
+void HotplugTest::ExpectAHundredLeaveNothingBehind(const std::function<void()>& cycle)
 {
     struct Counts {
         int descriptors = 0, threads = 0;
@@ -405,11 +563,6 @@ TEST_F(HotplugTest, AHundredUnplugsAndReturnsLeaveNothingBehind)
         plug.Plug();
         OpenPort(plug.LinkPath());
         ASSERT_TRUE(RunUntilDetected());
-        const auto cycle = [this] {
-            ASSERT_TRUE(UnplugAndLetGo());
-            plug.Plug();
-            ASSERT_TRUE(RunEventLoopUntil([this] { return Held(); }, kDeadline));
-        };
         cycle(); // whatever the first cycle sets up for good
         before = count();
         for (int i = 0; i < 100 && !HasFatalFailure(); ++i)
@@ -424,6 +577,27 @@ TEST_F(HotplugTest, AHundredUnplugsAndReturnsLeaveNothingBehind)
     if (!kHoldsFreedMemory) {
         EXPECT_LT(after.memory - before.memory, 4096); // a leak of 40 KB a cycle would show
     }
+}
+
+TEST_F(HotplugTest, AHundredUnplugsAndReturnsLeaveNothingBehind)
+{
+    ExpectAHundredLeaveNothingBehind([this] {
+        ASSERT_TRUE(UnplugAndLetGo());
+        plug.Plug();
+        ASSERT_TRUE(RunEventLoopUntil([this] { return Held(); }, kDeadline));
+    });
+    Click(kCloseButton);
+}
+
+TEST_F(HotplugTest, AHundredOpensByAnotherProgramLeaveNothingBehind)
+{
+    ExpectAHundredLeaveNothingBehind([this] {
+        HoldingProgram other(plug.LinkPath(), HoldingProgram::Hold::OpenOnly);
+        ASSERT_TRUE(other.Holds());
+        ASSERT_TRUE(RunEventLoopUntil([this] { return !Held(); }, kDeadline));
+        other.Release();
+        ASSERT_TRUE(RunEventLoopUntil([this] { return Held(); }, kDeadline));
+    });
     Click(kCloseButton);
 }
 

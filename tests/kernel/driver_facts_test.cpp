@@ -2,9 +2,12 @@
 // drivers: the closing wait, what TIOCOUTQ reads, the most a stalled driver
 // holds, whether tcflush(TCOFLUSH) empties it, that close() waits until a
 // signal ends the wait and what it leaves behind, and that an ordinary user
-// cannot shorten the wait.
+// cannot shorten the wait. And what inotify tells of the port's node in
+// devtmpfs, which the program's watch on its port relies on.
 
 #include "driver_model.h"
+#include "link/port_watch.h"
+#include "node_events.h"
 #include "rig.h"
 
 #include <gtest/gtest.h>
@@ -197,6 +200,44 @@ TEST_P(KernelFacts, AnOrdinaryUserCannotShortenTheClosingWait)
         return denied;
     });
     EXPECT_TRUE(refused);
+}
+
+// The program's watch, made after its open, is told another user's open and
+// close of the port and the program's own close, but not its writes; a watch
+// on writes is told them.
+TEST_P(KernelFacts, TheNodeTellsOtherProgramsOpensAndClosesAndTheProgramsWrites)
+{
+    User user;
+    ASSERT_TRUE(TestUser(user)) << "KERNEL_TEST_USER names no ordinary user";
+    PortWatch watch(pair.program);
+    const NodeEvents node(pair.program);
+    ASSERT_TRUE(node.Watching());
+    board->Open(); // takes what is written
+    ASSERT_EQ(WriteSome(device, "{DET}"), 5u);
+    EXPECT_FALSE(watch.TakeEvents());
+
+    const bool opened = AsUser(user, [this] {
+        const int other = open(pair.program.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        return other >= 0 && close(other) == 0;
+    });
+    ASSERT_TRUE(opened) << "the user could not open " << pair.program;
+    EXPECT_TRUE(watch.TakeEvents());
+    EXPECT_TRUE(watch.OpenedByOthers());
+    EXPECT_FALSE(watch.AllClosed());
+    InterruptedClose();
+    EXPECT_TRUE(watch.TakeEvents());
+    EXPECT_TRUE(watch.AllClosed());
+
+    using Kind = NodeEvents::Kind;
+    const std::vector<Kind> told = {Kind::Write, Kind::Open, Kind::Close, Kind::Close};
+    const auto kinds = [&node] {
+        std::vector<Kind> seen;
+        for (const NodeEvents::Event& event : node.Events())
+            seen.push_back(event.kind);
+        return seen;
+    };
+    EXPECT_TRUE(WaitUntil([&] { return kinds().size() >= told.size(); }, seconds(10)));
+    EXPECT_TRUE(kinds() == told) << kinds().size() << " events";
 }
 
 INSTANTIATE_TEST_SUITE_P(Pairs, KernelFacts, testing::ValuesIn(kPairs),

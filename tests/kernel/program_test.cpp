@@ -5,9 +5,13 @@
 // port opens again, and Quit (or the close box) ends the program. A board
 // unplugged and plugged in again: the port list follows it; an open port is
 // let go at once, so the board gets its old name back, and the program takes
-// the board back by itself, but not another board on that name.
+// the board back by itself, but not another board on that name. Debian's
+// avrdude uploads over the same port while the program is connected: the
+// program steps aside for it and takes the board back after.
 
+#include "node_events.h"
 #include "rig.h"
+#include "uploadable_board.h"
 #include "x11_window.h"
 
 #include <gtest/gtest.h>
@@ -573,4 +577,121 @@ TEST_P(UnpluggedBoard, LetGoAtOnceAndTakenBackByItself)
 
 // Unplugging is played on the CDC-ACM pair, whose board is a gadget.
 INSTANTIATE_TEST_SUITE_P(Pairs, UnpluggedBoard, testing::Values(Scenario{"acm", 115200, Ending::QuitButton, "acm"}),
+                         [](const testing::TestParamInfo<Scenario>& info) { return std::string(info.param.name); });
+
+namespace {
+
+class UploadedBoard : public ProgramAndBoard {};
+
+// avrdude as the user, writing `image` (a file the user can read) to the
+// board on `port`, its output to `output`; its pid.
+pid_t StartUpload(const User& user, const std::string& port, const std::string& image, const std::string& output)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        BecomeUser(user);
+        const int said = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(said, STDOUT_FILENO);
+        dup2(said, STDERR_FILENO);
+        const std::string flash = "flash:w:" + image + ":i";
+        const char* argv[] = {AVRDUDE, "-c", "arduino", "-p", "m328p", "-P", port.c_str(), "-b", "115200", "-D",
+                              "-U", flash.c_str(), nullptr};
+        execv(AVRDUDE, const_cast<char**>(argv));
+        _exit(127);
+    }
+    return pid;
+}
+
+std::string ReadAll(const std::string& file)
+{
+    std::ifstream in(file);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+// Debian's avrdude, run by the same user, uploads over cdc_acm while the
+// program is connected on the port, as to an Uno whose port stays: the
+// program lets go before it writes again, the bootloader takes every byte it
+// gets as avrdude's, avrdude reports success, and the program names avrdude
+// and takes the board back.
+TEST_P(UploadedBoard, AnUploadWhileConnectedSucceedsAndTheBoardIsTakenBack)
+{
+    board->Open();
+    const UploadableBoard far(board->Descriptor());
+    Program program(user, pair.program, GetParam().baud);
+    ASSERT_GT(program.Pid(), 0);
+    window = x11.WaitForWindow(program.Pid(), kTitle, kStartDeadline);
+    ASSERT_NE(window, 0u) << "the dialog did not appear\n" << program.Log();
+    Press(kButtonFromRight, kOpenButtonY);
+    ASSERT_TRUE(WaitUntil([&] { return far.DetectRequestsAnswered() > 0; }, kBoardDeadline)) << program.Log();
+    ASSERT_TRUE(WaitForStatus(kConnected, kBoardDeadline)) << "\"Connected\" did not show\n" << program.Log();
+
+    char made[] = "/tmp/kernel-upload-XXXXXX";
+    ASSERT_NE(mkdtemp(made), nullptr);
+    const std::string folder = made, image = folder + "/sketch.hex", said = folder + "/avrdude.txt";
+    std::vector<unsigned char> bytes(2048);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<unsigned char>(i * 7 + i / 256);
+    WriteIntelHex(image, bytes);
+    ASSERT_EQ(chown(folder.c_str(), user.uid, user.gid), 0);
+    ASSERT_EQ(chown(image.c_str(), user.uid, user.gid), 0);
+
+    const NodeEvents node(pair.program);
+    ASSERT_TRUE(node.Watching());
+    const pid_t avrdude = StartUpload(user, pair.program, image, said);
+    ASSERT_GT(avrdude, 0);
+    const int status = WaitForExit(avrdude, seconds(300));
+    ASSERT_NE(status, -1) << "avrdude still running after 300 s\n" << ReadAll(said);
+    const std::string told = ReadAll(said);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << told;
+    EXPECT_NE(told.find("2048 bytes of flash verified"), std::string::npos) << told;
+    EXPECT_EQ(far.Faults(), "") << "bytes the bootloader could not take as avrdude's";
+    EXPECT_EQ(far.UploadsDone(), 1);
+    EXPECT_TRUE(far.Flash() == bytes) << "the board's flash is not the image";
+
+    const bool connected = WaitForStatus(kConnected, kBoardDeadline);
+    const auto detected = Clock::now();
+    EXPECT_TRUE(connected) << "\"Connected\" did not show after the upload\n" << program.Log();
+    const std::string log = program.Log();
+    const std::string aside = "Stepped aside from " + pair.program + ", in use by avrdude (pid " +
+                              std::to_string(avrdude) + "); waiting until it is free\n";
+    const auto stepped = log.find(aside);
+    EXPECT_NE(stepped, std::string::npos) << log;
+    EXPECT_NE(log.find("The board is back on " + pair.program + "\n", stepped), std::string::npos) << log;
+
+    // The kernel's order on the port's node: avrdude's open, the program's
+    // close with no write of the program's in between, avrdude's close, the
+    // program's open.
+    using Kind = NodeEvents::Kind;
+    std::vector<Kind> opensAndCloses;
+    std::vector<Clock::time_point> at;
+    bool wroteWhileShared = false;
+    for (const NodeEvents::Event& event : node.Events()) {
+        if (event.kind == Kind::Write) {
+            wroteWhileShared |= opensAndCloses.size() == 1;
+            continue;
+        }
+        opensAndCloses.push_back(event.kind);
+        at.push_back(event.at);
+    }
+    ASSERT_GE(opensAndCloses.size(), 4u);
+    EXPECT_TRUE((std::vector<Kind>(opensAndCloses.begin(), opensAndCloses.begin() + 4) ==
+                 std::vector<Kind>{Kind::Open, Kind::Close, Kind::Close, Kind::Open}));
+    EXPECT_FALSE(wroteWhileShared) << "the program wrote to the port after avrdude opened it";
+    const auto inSeconds = [](Clock::duration span) { return std::chrono::duration<double>(span).count(); };
+    std::cout << "[ figures  ] " << pair.name << ": avrdude's open to the program letting go: " << inSeconds(at[1] - at[0])
+              << " s; avrdude's close to the program's open: " << inSeconds(at[3] - at[2])
+              << " s; to \"Connected\": " << inSeconds(detected - at[2]) << " s" << std::endl;
+
+    Press(kButtonFromRight, kQuitButtonY);
+    const int ended = WaitForExit(program.Pid(), kAtOnce);
+    EXPECT_TRUE(ended != -1 && WIFEXITED(ended) && WEXITSTATUS(ended) == 0) << program.Log();
+    if (ended != -1)
+        program.Ended();
+    fs::remove_all(folder);
+}
+
+// An Uno's port is a CDC-ACM one that stays during the upload.
+INSTANTIATE_TEST_SUITE_P(Pairs, UploadedBoard, testing::Values(Scenario{"acm", 115200, Ending::QuitButton, "acm"}),
                          [](const testing::TestParamInfo<Scenario>& info) { return std::string(info.param.name); });

@@ -66,6 +66,8 @@ public:
 
     void Open();
     void Close();
+    // While open: for a board played on a thread of its own.
+    int Descriptor() const { return fd; }
     void Send(const std::string& bytes) const;
     // What arrives until nothing more came for `quiet`, for `limit` at most.
     std::string ReadUntilQuiet(std::chrono::milliseconds quiet, std::chrono::milliseconds limit) const;

@@ -24,10 +24,12 @@ HoldingProgram::HoldingProgram(const std::string& port, Hold hold)
     posix_spawn_file_actions_adddup2(&actions, fromChild[1], STDOUT_FILENO);
     char* const program = const_cast<char*>(PORT_HOLDER);
     char* const path = const_cast<char*>(port.c_str());
-    char openOnlyOption[] = "--open-only";
+    char openOnlyOption[] = "--open-only", readOnlyOption[] = "--read-only";
     char* locked[] = {program, path, nullptr};
     char* openOnly[] = {program, openOnlyOption, path, nullptr};
-    if (posix_spawn(&pid, PORT_HOLDER, &actions, nullptr, hold == Hold::Locked ? locked : openOnly, environ) != 0)
+    char* readOnly[] = {program, readOnlyOption, path, nullptr};
+    char** const arguments = hold == Hold::Locked ? locked : hold == Hold::OpenOnly ? openOnly : readOnly;
+    if (posix_spawn(&pid, PORT_HOLDER, &actions, nullptr, arguments, environ) != 0)
         pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     close(toChild[0]);

@@ -7,8 +7,9 @@
 class HoldingProgram {
 public:
     enum class Hold {
-        Locked,  // flock and TIOCEXCL
-        OpenOnly // a descriptor, no lock
+        Locked,   // flock and TIOCEXCL
+        OpenOnly, // a descriptor, no lock
+        ReadOnly  // a descriptor opened only to read, no lock
     };
     // Returns once the program holds the port (or has failed to).
     explicit HoldingProgram(const std::string& port, Hold hold = Hold::Locked);

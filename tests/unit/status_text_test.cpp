@@ -36,6 +36,11 @@ TEST(LinkFailure, TextsNameThePortAndWhatToDo)
         {BackButBusyText("/dev/ttyUSB0", "in use by brltty (pid 700)\nTo keep brltty away"),
          "The board is back on /dev/ttyUSB0 but in use by brltty (pid 700); waiting until it is free\n"
          "To keep brltty away"},
+        {SteppedAsideText("/dev/ttyACM0", "in use by avrdude (pid 4242)"),
+         "Stepped aside from /dev/ttyACM0, in use by avrdude (pid 4242); waiting until it is free"},
+        {SteppedAsideText("/dev/ttyACM0", "in use by ModemManager (pid 812)\nTo keep ModemManager away"),
+         "Stepped aside from /dev/ttyACM0, in use by ModemManager (pid 812); waiting until it is free\n"
+         "To keep ModemManager away"},
         {UnpluggedText("ttyACM0"), "The board was unplugged from ttyACM0"},
         {WriteFailureText("/dev/ttyUSB0", EIO), "Could not write to /dev/ttyUSB0: Input/output error"},
         {SetupFailureText("/dev/ttyUSB0", "the port does not take 12345 baud"),
