@@ -9,7 +9,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <regex>
 
 namespace {
 
@@ -109,25 +108,27 @@ TEST_F(LiveReadingsTest, TheGaugeSpeaksTheReadingAndTheSimulatorValueThatAddComp
     SetText(kRemarksPane, "");
     SetText(kInputDatarefField, "sim/lever");
     Calibrate("60000", "1000", "1", "0");
+    SetText(kInputDeviceCenterField, "0"); // NumCtrls calibrates only with all five fields filled
     for (const int reading : {1000, 43981, 60000, 500}) {
         SCOPED_TRACE(reading);
         Receive(ReadingMessage(0x31, reading));
         const std::string speech = GaugeSpeech();
-        std::smatch spoken;
-        ASSERT_TRUE(std::regex_match(speech, spoken, std::regex(R"(Reading (\d+), simulator value (-?\d+\.\d{3}))")))
+        int spokenReading = -1;
+        char spokenValue[32] = "";
+        ASSERT_EQ(std::sscanf(speech.c_str(), "Reading %d, simulator value %31s", &spokenReading, spokenValue), 2)
             << speech;
-        EXPECT_EQ(spoken[1], std::to_string(reading));
+        EXPECT_EQ(spokenReading, reading);
 
         SetText(kResultPane, "");
         Click(kAddInputSectionButton);
-        std::smatch section;
         const std::string text = Text(kResultPane);
-        ASSERT_TRUE(std::regex_search(text, section, std::regex(R"(factor: +(\S+)\r\noffset: +(\S+)\r\n)")))
-            << Escaped(text);
-        const double composed = (reading - std::stod(section[2])) * std::stod(section[1]);
+        double factor = 0, offset = 0;
+        const std::size_t at = text.find("factor:");
+        ASSERT_NE(at, std::string::npos) << Escaped(text);
+        ASSERT_EQ(std::sscanf(text.c_str() + at, "factor: %lf offset: %lf", &factor, &offset), 2) << Escaped(text);
         char expected[32];
-        std::snprintf(expected, sizeof expected, "%.3f", composed);
-        EXPECT_EQ(spoken[2], std::string(expected) == "-0.000" ? "0.000" : expected);
+        std::snprintf(expected, sizeof expected, "%.3f", (reading - offset) * factor);
+        EXPECT_EQ(std::string(spokenValue), std::string(expected) == "-0.000" ? "0.000" : expected);
     }
 }
 

@@ -10,7 +10,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
-#include <regex>
+#include <cctype>
 #include <set>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -182,7 +182,12 @@ TEST_F(VirtualBoardTest, PlaysAnAnalogInputUntilItStops)
     ASSERT_TRUE(RunEventLoopUntil([&] { return Text(kDeviceField) == "7"; }));
 
     board.Type("analog 163 0 65535 1000 0");
-    const std::regex reading(R"(\{1A3[0-9A-F]{4}\})");
+    // {1A3VVVV}: kind 1, input 163, four hexadecimal digits of reading.
+    const auto isReading = [](const std::string& body) {
+        return body.size() == 9 && body.compare(0, 4, "{1A3") == 0 && body.back() == '}' &&
+               std::all_of(body.begin() + 4, body.end() - 1,
+                           [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) && !std::islower(c); });
+    };
     std::set<std::string> bodies;
     RunEventLoopUntil([&] {
         if (Text(kEventIdField) == "163")
@@ -191,7 +196,7 @@ TEST_F(VirtualBoardTest, PlaysAnAnalogInputUntilItStops)
     });
     EXPECT_GE(bodies.size(), 3u);
     for (const std::string& body : bodies)
-        EXPECT_TRUE(std::regex_match(body, reading)) << body;
+        EXPECT_TRUE(isReading(body)) << body;
 
     board.Type("analog 300 40000 40000 0 0 1000");
     RunEventLoopUntil([&] { return Text(kEventIdField) == "300"; });
