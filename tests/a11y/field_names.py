@@ -5,8 +5,8 @@ the text of its label as accessible name and a "labelled by" relation to
 that label (and the label a "label for" relation back); and that the
 NumCtrls page's gauge, which has no label, has a name of its own.
 
-Run under a D-Bus session of its own (dbus-run-session) with DISPLAY set;
-the first argument is the program."""
+Run on a display and a D-Bus session of its own (scripts/with-display
+--session-bus); the first argument is the program."""
 
 import ctypes
 import os
@@ -14,11 +14,12 @@ import subprocess
 import sys
 import tempfile
 import time
+import urllib.parse
 
 # An X server resets when its last client leaves, and a client that connects
 # during the reset is refused. The AT-SPI bus launcher connects and leaves
-# just as the program starts, so the test holds a connection of its own for
-# its whole run, opened before anything else on this display.
+# as it names its bus on the display, so the test holds a connection of its
+# own for its whole run, opened before anything else on this display.
 _X11 = ctypes.CDLL("libX11.so.6")
 _X11.XOpenDisplay.restype = ctypes.c_void_p
 _X11.XOpenDisplay.argtypes = [ctypes.c_char_p]
@@ -27,8 +28,10 @@ if not X_CONNECTION:
     sys.exit("cannot connect to the X display %r" % os.environ.get("DISPLAY"))
 
 import pyatspi  # noqa: E402  (after the X connection above)
+from gi.repository import Gio, GLib  # noqa: E402
 
-DEADLINE_SECONDS = 20
+# Generous: each is a condition polled until it holds, on a busy machine.
+DEADLINE_SECONDS = 60
 TITLE = "Config helper 0.3.2 - extended IO edition"
 EDITOR_PAGES = ("DiscrCtrls", "NumCtrls", "Indication", "Axes")
 # Text fields, choices and combo boxes: 8 on the frame, 12 on DiscrCtrls,
@@ -81,31 +84,88 @@ def named(accessible, name):
     return accessible.name == name or any(named(child, name) for child in children(accessible))
 
 
-def find_dialog(pid):
+def display_names():
+    """The accessibility bus the display names: the bus launcher writes its
+    address on the root window, and a program's bridge looks there first."""
+    shown = subprocess.run(["xprop", "-root", "-notype", "AT_SPI_BUS"],
+                           capture_output=True, text=True).stdout
+    _, equals, value = shown.strip().partition(" = ")
+    return value.strip('"') if equals else ""
+
+
+def socket_of(address):
+    for part in address.split(","):
+        key, _, value = part.partition("=")
+        if key.endswith("path"):  # "unix:path"
+            return urllib.parse.unquote(value)
+    return ""
+
+
+def accessibility_bus():
+    """The accessibility bus's address once the bus and its registry answer.
+    Asking the session bus for the address starts at-spi-bus-launcher (D-Bus
+    activation), which starts the bus, names it on the display and then
+    answers; the registry is started on the bus by the first call to it."""
+    deadline = time.monotonic() + DEADLINE_SECONDS
+    session = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+    problem = "no answer"
+    while time.monotonic() < deadline:
+        wait_ms = max(1, int((deadline - time.monotonic()) * 1000))
+        try:
+            (address,) = session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None,
+                                           GLib.VariantType("(s)"), Gio.DBusCallFlags.NONE, wait_ms, None).unpack()
+            named_bus = display_names()
+            if named_bus != address:
+                problem = "the display names %r, not the bus %r" % (named_bus, address)
+            elif not os.path.exists(socket_of(address)):
+                problem = "the bus %r has no socket" % address
+            else:
+                bus = Gio.DBusConnection.new_for_address_sync(
+                    address,
+                    Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION,
+                    None, None)
+                bus.call_sync("org.a11y.atspi.Registry", "/org/a11y/atspi/registry", "org.freedesktop.DBus.Peer",
+                              "Ping", None, None, Gio.DBusCallFlags.NONE, wait_ms, None)
+                bus.close_sync(None)
+                return address
+        except GLib.Error as error:
+            problem = error.message
+        time.sleep(0.05)  # a poll interval, not a wait for something to happen
+    sys.exit("the accessibility bus did not answer within %d s: %s" % (DEADLINE_SECONDS, problem))
+
+
+def find_application(pid):
     for app in children(pyatspi.Registry.getDesktop(0)):
-        if app.get_process_id() != pid:
-            continue
-        for window in children(app):
-            if window.name == TITLE:
-                return window
+        if app.get_process_id() == pid:
+            return app
     return None
 
 
-def wait_for_fields(pid, program):
-    """The dialog's fields once all are there; GTK builds the accessible tree
-    as the window appears, so it is read until it is whole or time is up."""
+def find_dialog(app):
+    for window in children(app):
+        if window.name == TITLE:
+            return window
+    return None
+
+
+def wait_for_fields(program):
+    """The program on the bus, its dialog and the dialog's fields once all
+    are there; GTK builds the accessible tree as the window appears, so it
+    is read until it is whole or time is up."""
     deadline = time.monotonic() + DEADLINE_SECONDS
+    app = dialog = None
     fields = []
     while time.monotonic() < deadline:
         if program.poll() is not None:
             sys.exit("the program ended with %d before its dialog was read" % program.returncode)
-        dialog = find_dialog(pid)
+        app = find_application(program.pid)
+        dialog = find_dialog(app) if app is not None else None
         if dialog is not None:
             fields = fields_under(dialog, "frame")
             if len(fields) >= FIELD_COUNT:
                 break
         time.sleep(0.05)  # a poll interval, not a wait for something to happen
-    return fields
+    return app, dialog, fields
 
 
 def problems_of(page, field):
@@ -127,18 +187,24 @@ def problems_of(page, field):
 def main():
     env = dict(os.environ)
     env.pop("NO_AT_BRIDGE", None)  # the test is about what the bridge shows
+    # The program starts once the bus answers, and finds it as any program
+    # on this display would.
+    print("accessibility bus: %s" % accessibility_bus())
     with tempfile.TemporaryDirectory() as config:
         env["XDG_CONFIG_HOME"] = config
         env["XDG_STATE_HOME"] = config
         program = subprocess.Popen([sys.argv[1]], env=env)
         try:
-            fields = wait_for_fields(program.pid, program)
+            app, dialog, fields = wait_for_fields(program)
             problems = []
+            if app is None:
+                problems.append("the program did not come onto the accessibility bus (its warnings are above)")
+            elif dialog is None:
+                problems.append("the program is on the accessibility bus, but no window is titled %r" % TITLE)
             if len(fields) != FIELD_COUNT:
                 problems.append("found %d fields, expected %d" % (len(fields), FIELD_COUNT))
             for page, field in fields:
                 problems += problems_of(page, field)
-            dialog = find_dialog(program.pid)
             if dialog is None or not named(dialog, GAUGE_NAME):
                 problems.append("nothing is named %r" % GAUGE_NAME)
         finally:

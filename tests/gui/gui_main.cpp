@@ -42,6 +42,13 @@ int main(int argc, char** argv)
         return 1;
     setenv("XDG_CONFIG_HOME", folder, 1);
     setenv("XDG_STATE_HOME", (std::string(folder) + "/state").c_str(), 1);
+    // The tests read the dialog's accessible objects in this process. GTK's
+    // bridge would also offer them over AT-SPI on whatever accessibility bus
+    // the display names (a desktop's, another test's), and a screen reader
+    // going through the programs on that bus makes the bridge listen on a
+    // socket of its own, open until the process ends: a descriptor the
+    // dialog never opened, among those the tests count.
+    setenv("NO_AT_BRIDGE", "1", 1);
 
     std::setlocale(LC_CTYPE, "");
     std::setlocale(LC_NUMERIC, "C");

@@ -17,6 +17,7 @@
 #include <memory>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -551,13 +552,22 @@ constexpr bool kHoldsFreedMemory = true;
 constexpr bool kHoldsFreedMemory = false;
 #endif
 
+std::string Lines(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += "  " + line + "\n";
+    return text;
+}
+
 void HotplugTest::ExpectAHundredLeaveNothingBehind(const std::function<void()>& cycle)
 {
     struct Counts {
-        int descriptors = 0, threads = 0;
+        std::vector<std::string> descriptors;
+        int threads = 0;
         long memory = 0;
     } before, after;
-    const auto count = [] { return Counts{OpenDescriptorCount(), ThreadCount(), ResidentKilobytes()}; };
+    const auto count = [] { return Counts{OpenDescriptors(), ThreadCount(), ResidentKilobytes()}; };
     {
         const OutputCapture quiet; // the log lines; failures are told after it
         plug.Plug();
@@ -573,7 +583,9 @@ void HotplugTest::ExpectAHundredLeaveNothingBehind(const std::function<void()>& 
     }
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_LE(after.threads, before.threads);
-    EXPECT_EQ(after.descriptors, before.descriptors);
+    // The pseudo-terminals differ from cycle to cycle; how many are open may not.
+    EXPECT_EQ(after.descriptors.size(), before.descriptors.size())
+        << "before:\n" << Lines(before.descriptors) << "after:\n" << Lines(after.descriptors);
     if (!kHoldsFreedMemory) {
         EXPECT_LT(after.memory - before.memory, 4096); // a leak of 40 KB a cycle would show
     }

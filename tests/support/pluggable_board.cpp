@@ -1,8 +1,10 @@
 #include "pluggable_board.h"
 
+#include <cstdlib>
 #include <dirent.h>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -81,7 +83,25 @@ bool HoldsDevice(dev_t device, pid_t process)
     return false;
 }
 
-int OpenDescriptorCount() { return EntryCount("/proc/self/fd") - 1; } // less the listing's own
+std::vector<std::string> OpenDescriptors()
+{
+    DIR* folder = opendir("/proc/self/fd");
+    if (folder == nullptr)
+        return {};
+    std::map<int, std::string> open;
+    while (const dirent* entry = readdir(folder)) {
+        const int number = std::atoi(entry->d_name);
+        if (entry->d_name[0] == '.' || number == dirfd(folder)) // not the listing's own
+            continue;
+        std::error_code gone; // closed meanwhile by another thread: listed without a target
+        open[number] = fs::read_symlink(fs::path("/proc/self/fd") / entry->d_name, gone).string();
+    }
+    closedir(folder);
+    std::vector<std::string> listed;
+    for (const auto& [number, target] : open)
+        listed.push_back(std::to_string(number) + " -> " + target);
+    return listed;
+}
 
 int ThreadCount() { return EntryCount("/proc/self/task"); }
 

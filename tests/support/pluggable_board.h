@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 class PluggableBoard {
 public:
@@ -45,8 +46,10 @@ private:
 dev_t DeviceNumber(const std::string& path);
 // The process (this one unless told) holds a descriptor of that device.
 bool HoldsDevice(dev_t device, pid_t process = 0);
-// Open descriptors and threads of this process.
-int OpenDescriptorCount();
+// This process's open descriptors, each as "number -> what it refers to"
+// (a file, a device, "socket:[inode]"), in the order of their numbers.
+std::vector<std::string> OpenDescriptors();
+// Threads of this process.
 int ThreadCount();
 // The process's resident memory.
 long ResidentKilobytes();
