@@ -232,8 +232,11 @@ TEST_F(VirtualBoardTest, NumCtrlsFollowsAndSweepsTheBoardsAnalogInput)
     EXPECT_EQ(Text(kInputEventIdField), "163");
     EXPECT_EQ(Text(kInputEventBodyField), "{1A34E20}");
 
-    Toggle(kSweepButton, true);
+    // Readings of the steady input may still be on their way: the sweep
+    // starts once the swept input shows.
     board.Type("analog 163 1000 9000 400 20 200");
+    ASSERT_TRUE(RunEventLoopUntil([&] { return FieldInteger(Find<wxTextCtrl>(kInputCurrentValueField)) <= 9020; }));
+    Toggle(kSweepButton, true);
     ASSERT_TRUE(RunEventLoopUntil([&] {
         return FieldInteger(Find<wxTextCtrl>(kInputDeviceMinField)) <= 1020 &&
                FieldInteger(Find<wxTextCtrl>(kInputDeviceMaxField)) >= 8980;
