@@ -224,9 +224,6 @@ TEST_P(KernelFacts, TheNodeTellsOtherProgramsOpensAndClosesAndTheProgramsWrites)
     EXPECT_TRUE(watch.TakeEvents());
     EXPECT_TRUE(watch.OpenedByOthers());
     EXPECT_FALSE(watch.AllClosed());
-    InterruptedClose();
-    EXPECT_TRUE(watch.TakeEvents());
-    EXPECT_TRUE(watch.AllClosed());
 
     using Kind = NodeEvents::Kind;
     const std::vector<Kind> told = {Kind::Write, Kind::Open, Kind::Close, Kind::Close};
@@ -236,6 +233,12 @@ TEST_P(KernelFacts, TheNodeTellsOtherProgramsOpensAndClosesAndTheProgramsWrites)
             seen.push_back(event.kind);
         return seen;
     };
+    // inotify tells a close that follows an unread close as one with it
+    // (port_watch.h): the other user's close is read before the program's.
+    EXPECT_TRUE(WaitUntil([&] { return kinds().size() >= told.size() - 1; }, seconds(10)));
+    InterruptedClose();
+    EXPECT_TRUE(watch.TakeEvents());
+    EXPECT_TRUE(watch.AllClosed());
     EXPECT_TRUE(WaitUntil([&] { return kinds().size() >= told.size(); }, seconds(10)));
     EXPECT_TRUE(kinds() == told) << kinds().size() << " events";
 }
