@@ -125,6 +125,70 @@ void Start(Started& started, const std::string& port, int out, int err, const ch
     posix_spawn_file_actions_destroy(&actions);
 }
 
+// Where the program writes its standard output or standard error: a pipe
+// the test reads without waiting, with room for every line of a run.
+struct Output {
+    int readEnd = -1;
+    int writeEnd = -1;
+    Output()
+    {
+        int ends[2];
+        if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0)
+            return;
+        readEnd = ends[0];
+        writeEnd = ends[1];
+        fcntl(writeEnd, F_SETPIPE_SZ, 1 << 20);
+    }
+    ~Output()
+    {
+        CloseEnd(writeEnd);
+        CloseEnd(readEnd);
+    }
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
+    bool Made() const { return readEnd >= 0; }
+    // Everything waiting in the pipe now.
+    std::string Drain() const
+    {
+        std::string text;
+        char buffer[4096];
+        for (ssize_t count; (count = read(readEnd, buffer, sizeof buffer)) > 0;)
+            text.append(buffer, static_cast<std::size_t>(count));
+        return text;
+    }
+    // The test keeps no write end once the program has its own: the
+    // pipe's reader then sees the end of the program's output.
+    void CloseWriteEnd() { CloseEnd(writeEnd); }
+    void CloseReadEnd() { CloseEnd(readEnd); }
+
+private:
+    static void CloseEnd(int& end)
+    {
+        if (end >= 0)
+            close(end);
+        end = -1;
+    }
+};
+
+constexpr const char* kDialogTitle = "Config helper 0.3.2 - extended IO edition";
+
+unsigned long WaitForDialog(X11Session& x11, pid_t program)
+{
+    return x11.WaitForWindow(program, kDialogTitle, std::chrono::seconds(30));
+}
+
+// Asks the dialog to close, as its close box does; the program's wait
+// status, or -1 if it was still running 30 s later (the test's Child then
+// kills it).
+int CloseAndWait(X11Session& x11, unsigned long window, Child& program)
+{
+    x11.RequestClose(window);
+    const int status = WaitForExit(program.pid, std::chrono::seconds(30));
+    if (status != -1)
+        program.pid = 0;
+    return status;
+}
+
 } // namespace
 
 TEST(Program, ShowsTheDialogWithItsIconAndEndsWhenItsCloseBoxIsUsed)
@@ -136,19 +200,16 @@ TEST(Program, ShowsTheDialogWithItsIconAndEndsWhenItsCloseBoxIsUsed)
     Start(started, "Select port", STDOUT_FILENO, STDERR_FILENO, nullptr);
     Child& program = started.program;
 
-    const unsigned long window =
-        x11.WaitForWindow(program.pid, "Config helper 0.3.2 - extended IO edition", std::chrono::seconds(30));
+    const unsigned long window = WaitForDialog(x11, program.pid);
     ASSERT_NE(window, 0u) << "the dialog did not appear";
     // From the build tree: the images the build renders, every size of them.
     std::vector<int> iconSizes = x11.IconSizes(window);
     std::sort(iconSizes.begin(), iconSizes.end());
     EXPECT_EQ(iconSizes, (std::vector<int>{HELPER_ICON_SIZES}));
 
-    x11.RequestClose(window);
     // How soon it ends is measured in scripts/bench.
-    const int status = WaitForExit(program.pid, std::chrono::seconds(10));
-    ASSERT_NE(status, -1) << "the program was still running 10 s after the close request";
-    program.pid = 0;
+    const int status = CloseAndWait(x11, window, program);
+    ASSERT_NE(status, -1) << "the program was still running 30 s after the close request";
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
@@ -160,16 +221,6 @@ namespace {
 constexpr int kButtonFromRight = 103;
 constexpr int kOpenButtonY = 248;
 constexpr int kCloseButtonY = 320;
-
-// Everything waiting in a pipe now.
-std::string DrainPipe(int readEnd)
-{
-    std::string text;
-    char buffer[4096];
-    for (ssize_t count; (count = read(readEnd, buffer, sizeof buffer)) > 0;)
-        text.append(buffer, static_cast<std::size_t>(count));
-    return text;
-}
 
 // The board answers each detect request, as a real one does; true once it
 // has answered `answers` of them within `timeout`.
@@ -202,11 +253,11 @@ bool WaitForPortClosed(const PseudoBoard& board, std::chrono::milliseconds timeo
 }
 
 // Opens the remembered port with a click on "Open", lets the board answer a
-// few detect requests, and closes the port with a click on "Close".
+// few detect requests, closes the port with a click on "Close" and asks the
+// dialog to close.
 void OpenTalkAndClose(X11Session& x11, pid_t program, const PseudoBoard& board)
 {
-    const unsigned long window =
-        x11.WaitForWindow(program, "Config helper 0.3.2 - extended IO edition", std::chrono::seconds(30));
+    const unsigned long window = WaitForDialog(x11, program);
     ASSERT_NE(window, 0u) << "the dialog did not appear";
     const int buttonX = x11.Width(window) - kButtonFromRight;
     x11.Click(window, buttonX, kOpenButtonY);
@@ -228,25 +279,23 @@ TEST(Program, WritesNoLogLinesWithoutAConsoleAndSurvivesAClosedOutput)
     X11Session& x11 = Display();
     ASSERT_TRUE(x11.Connected()) << "no X display";
     PseudoBoard board;
-    int out[2], err[2];
-    ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
-    ASSERT_EQ(pipe2(err, O_CLOEXEC | O_NONBLOCK), 0);
-    close(out[0]); // nobody reads standard output
+    Output out, err;
+    ASSERT_TRUE(out.Made() && err.Made());
+    out.CloseReadEnd(); // nobody reads standard output
     Started started;
-    Start(started, board.SlavePath(), out[1], err[1], nullptr);
-    close(out[1]);
-    close(err[1]);
+    Start(started, board.SlavePath(), out.writeEnd, err.writeEnd, nullptr);
+    out.CloseWriteEnd();
+    err.CloseWriteEnd();
     OpenTalkAndClose(x11, started.program.pid, board);
 
     const int status = WaitForExit(started.program.pid, std::chrono::seconds(30));
-    ASSERT_NE(status, -1) << "the program was still running 5 s after the close request";
+    ASSERT_NE(status, -1) << "the program was still running 30 s after the close request";
     started.program.pid = 0;
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    const std::string errors = DrainPipe(err[0]);
+    const std::string errors = err.Drain();
     for (const char* line : {"Serial::", "Port ", "{DET}", "Device detect response"})
         EXPECT_EQ(errors.find(line), std::string::npos) << errors;
-    close(err[0]);
 }
 
 // Log lines that no console shows: with standard output read by someone,
@@ -259,28 +308,23 @@ TEST(Program, LogLinesGoNowhereWithoutAConsoleUnlessStandardErrorIsAsked)
     for (const char* setting : {static_cast<const char*>(nullptr), "stderr"}) {
         SCOPED_TRACE(setting ? setting : "not set");
         PseudoBoard board;
-        int out[2], err[2];
-        ASSERT_EQ(pipe2(out, O_CLOEXEC | O_NONBLOCK), 0);
-        ASSERT_EQ(pipe2(err, O_CLOEXEC | O_NONBLOCK), 0);
-        fcntl(out[1], F_SETPIPE_SZ, 1 << 20); // room for every line of the run
-        fcntl(err[1], F_SETPIPE_SZ, 1 << 20);
+        Output out, err;
+        ASSERT_TRUE(out.Made() && err.Made());
         Started started;
-        Start(started, board.SlavePath(), out[1], err[1], setting);
-        close(out[1]);
-        close(err[1]);
+        Start(started, board.SlavePath(), out.writeEnd, err.writeEnd, setting);
+        out.CloseWriteEnd();
+        err.CloseWriteEnd();
         OpenTalkAndClose(x11, started.program.pid, board);
         const int status = WaitForExit(started.program.pid, std::chrono::seconds(30));
         ASSERT_NE(status, -1);
         started.program.pid = 0;
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        EXPECT_EQ(DrainPipe(out[0]), "");
-        const std::string errors = DrainPipe(err[0]);
+        EXPECT_EQ(out.Drain(), "");
+        const std::string errors = err.Drain();
         for (const std::string& line :
              {"Port " + board.SlavePath() + " opened at 115200\n", std::string("{DET}\n"),
               std::string("Device detect response: {F01}\n"), "Port " + board.SlavePath() + " closed\n"})
             EXPECT_EQ(errors.find(line) != std::string::npos, setting != nullptr) << line << " in\n" << errors;
-        close(out[0]);
-        close(err[0]);
     }
 }
 
@@ -292,18 +336,14 @@ TEST(Program, LetsGoOfAnUnpluggedBoardAndTakesItBackByItself)
     ASSERT_TRUE(x11.Connected()) << "no X display";
     PluggableBoard plug;
     plug.Plug();
-    int out[2], err[2];
-    ASSERT_EQ(pipe2(out, O_CLOEXEC | O_NONBLOCK), 0);
-    ASSERT_EQ(pipe2(err, O_CLOEXEC | O_NONBLOCK), 0);
-    fcntl(out[1], F_SETPIPE_SZ, 1 << 20);
-    fcntl(err[1], F_SETPIPE_SZ, 1 << 20); // room for every line of the run
+    Output out, err;
+    ASSERT_TRUE(out.Made() && err.Made());
     Started started;
-    Start(started, plug.LinkPath(), out[1], err[1], "stderr", plug.Folder());
-    close(out[1]);
-    close(err[1]);
+    Start(started, plug.LinkPath(), out.writeEnd, err.writeEnd, "stderr", plug.Folder());
+    out.CloseWriteEnd();
+    err.CloseWriteEnd();
     const pid_t program = started.program.pid;
-    const unsigned long window =
-        x11.WaitForWindow(program, "Config helper 0.3.2 - extended IO edition", std::chrono::seconds(30));
+    const unsigned long window = WaitForDialog(x11, program);
     ASSERT_NE(window, 0u) << "the dialog did not appear";
     const int buttonX = x11.Width(window) - kButtonFromRight;
     x11.Click(window, buttonX, kOpenButtonY);
@@ -322,17 +362,12 @@ TEST(Program, LetsGoOfAnUnpluggedBoardAndTakesItBackByItself)
     EXPECT_TRUE(AnswerDetectRequests(plug.Board(), 3, std::chrono::seconds(20))) << "the board was not taken back";
     x11.Click(window, buttonX, kCloseButtonY);
     EXPECT_TRUE(WaitForPortClosed(plug.Board(), std::chrono::seconds(30))) << "did the click miss \"Close\"?";
-    x11.RequestClose(window);
-    const int status = WaitForExit(program, std::chrono::seconds(30));
-    ASSERT_NE(status, -1);
-    started.program.pid = 0;
-    const std::string errors = DrainPipe(err[0]);
+    ASSERT_NE(CloseAndWait(x11, window, started.program), -1);
+    const std::string errors = err.Drain();
     for (const std::string& line :
          {"The board was unplugged from " + plug.LinkPath() + "\n", "The board is back on " + plug.LinkPath() + "\n",
           "Port " + plug.LinkPath() + " closed\n"})
         EXPECT_NE(errors.find(line), std::string::npos) << line << " in\n" << errors;
-    close(out[0]);
-    close(err[0]);
 }
 
 
@@ -366,8 +401,7 @@ bool WaitForKeptPanes(const std::string& stateFolder, const std::function<bool(c
 unsigned long StartShowingPanes(X11Session& x11, Started& started, int err)
 {
     Start(started, "Select port", err, err, "stderr");
-    return x11.WaitForWindow(started.program.pid, "Config helper 0.3.2 - extended IO edition",
-                             std::chrono::seconds(30));
+    return WaitForDialog(x11, started.program.pid);
 }
 
 using Clock = std::chrono::steady_clock;
@@ -402,11 +436,10 @@ TEST(Program, SectionsComposedBeforeAKillAreBackAtTheNextStart)
 {
     X11Session& x11 = Display();
     ASSERT_TRUE(x11.Connected()) << "no X display";
-    int err[2];
-    ASSERT_EQ(pipe2(err, O_CLOEXEC | O_NONBLOCK), 0);
-    fcntl(err[1], F_SETPIPE_SZ, 1 << 20);
+    Output err;
+    ASSERT_TRUE(err.Made());
     Started first;
-    unsigned long window = StartShowingPanes(x11, first, err[1]);
+    unsigned long window = StartShowingPanes(x11, first, err.writeEnd);
     ASSERT_NE(window, 0u) << "the dialog did not appear";
     // Every click adds the remarks block and the same section.
     x11.Click(window, kAddControlSectionX, kAddControlSectionY);
@@ -427,7 +460,7 @@ TEST(Program, SectionsComposedBeforeAKillAreBackAtTheNextStart)
 
     Started again;
     again.folder = first.folder;
-    window = StartShowingPanes(x11, again, err[1]);
+    window = StartShowingPanes(x11, again, err.writeEnd);
     ASSERT_NE(window, 0u) << "the dialog did not appear";
     // One more click adds to what the pane shows: the file then keeps four
     // only if the pane came back with exactly three.
@@ -437,27 +470,22 @@ TEST(Program, SectionsComposedBeforeAKillAreBackAtTheNextStart)
                                  std::chrono::seconds(30)))
         << kept.result;
     EXPECT_EQ(kept.remarks, kRemarksAtStart);
-    x11.RequestClose(window);
-    const int status = WaitForExit(again.program.pid, std::chrono::seconds(30));
+    const int status = CloseAndWait(x11, window, again.program);
     ASSERT_NE(status, -1);
-    again.program.pid = 0;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    const std::string log = DrainPipe(err[0]);
+    const std::string log = err.Drain();
     const std::string file = first.StateFolder() + "/config-helper/panes-1";
     EXPECT_NE(log.find("The panes are kept in " + file + "\n"), std::string::npos) << log;
     EXPECT_NE(log.find("The panes are restored from " + file + "\n"), std::string::npos) << log;
     first.folder.clear(); // the folder goes with the second start
-    close(err[0]);
-    close(err[1]);
 }
 
 TEST(Program, StartsAfreshFromKeptPanesThatCannotBeRead)
 {
     X11Session& x11 = Display();
     ASSERT_TRUE(x11.Connected()) << "no X display";
-    int err[2];
-    ASSERT_EQ(pipe2(err, O_CLOEXEC | O_NONBLOCK), 0);
-    fcntl(err[1], F_SETPIPE_SZ, 1 << 20);
+    Output err;
+    ASSERT_TRUE(err.Made());
     Started started;
     char folder[] = "/tmp/helper-e2e-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
@@ -467,7 +495,7 @@ TEST(Program, StartsAfreshFromKeptPanesThatCannotBeRead)
     const std::string bad = "config-helper panes 1\nremarks 4\n\xff\xfe\x01\x02\nresult 0\n\nend\n";
     std::ofstream(file, std::ios::binary) << bad;
 
-    const unsigned long window = StartShowingPanes(x11, started, err[1]);
+    const unsigned long window = StartShowingPanes(x11, started, err.writeEnd);
     ASSERT_NE(window, 0u) << "the dialog did not appear";
     x11.Click(window, kAddControlSectionX, kAddControlSectionY);
     PaneTexts kept;
@@ -479,21 +507,17 @@ TEST(Program, StartsAfreshFromKeptPanesThatCannotBeRead)
     const std::string rule(std::string(kRemarksAtStart).size() + 3, '#');
     EXPECT_EQ(kept.result.rfind(rule + "\r\n# " + kRemarksAtStart + "\r\n" + rule + "\r\n[Key", 0), 0u) << kept.result;
     EXPECT_EQ(kept.result.find("[Key"), kept.result.rfind("[Key")) << kept.result;
-    x11.RequestClose(window);
-    const int status = WaitForExit(started.program.pid, std::chrono::seconds(30));
+    const int status = CloseAndWait(x11, window, started.program);
     ASSERT_NE(status, -1);
-    started.program.pid = 0;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 
-    const std::string log = DrainPipe(err[0]);
+    const std::string log = err.Drain();
     const std::string said = "The panes start empty: " + file + " is not UTF-8, and is moved aside to ";
     const std::size_t at = log.find(said);
     ASSERT_NE(at, std::string::npos) << log;
     const std::string aside = log.substr(at + said.size(), log.find('\n', at) - at - said.size());
     std::ifstream asideFile(aside, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(asideFile), {}), bad) << aside;
-    close(err[0]);
-    close(err[1]);
 }
 
 // An upload while the program is connected, on a board whose port stays
@@ -507,18 +531,14 @@ TEST(Program, StepsAsideForAnUploadAndTakesTheBoardBackAfterIt)
     ASSERT_TRUE(x11.Connected()) << "no X display";
     PseudoBoard board;
     const UploadableBoard far(board.Master());
-    int out[2], err[2];
-    ASSERT_EQ(pipe2(out, O_CLOEXEC | O_NONBLOCK), 0);
-    ASSERT_EQ(pipe2(err, O_CLOEXEC | O_NONBLOCK), 0);
-    fcntl(out[1], F_SETPIPE_SZ, 1 << 20);
-    fcntl(err[1], F_SETPIPE_SZ, 1 << 20); // room for every line of the run
+    Output out, err;
+    ASSERT_TRUE(out.Made() && err.Made());
     Started started;
-    Start(started, board.SlavePath(), out[1], err[1], "stderr");
-    close(out[1]);
-    close(err[1]);
+    Start(started, board.SlavePath(), out.writeEnd, err.writeEnd, "stderr");
+    out.CloseWriteEnd();
+    err.CloseWriteEnd();
     const pid_t program = started.program.pid;
-    const unsigned long window =
-        x11.WaitForWindow(program, "Config helper 0.3.2 - extended IO edition", std::chrono::seconds(30));
+    const unsigned long window = WaitForDialog(x11, program);
     ASSERT_NE(window, 0u) << "the dialog did not appear";
     const int buttonX = x11.Width(window) - kButtonFromRight;
     x11.Click(window, buttonX, kOpenButtonY);
@@ -526,7 +546,7 @@ TEST(Program, StepsAsideForAnUploadAndTakesTheBoardBackAfterIt)
     const auto waitFor = [&](const std::function<bool()>& done, std::chrono::seconds timeout) {
         const auto deadline = Clock::now() + timeout;
         for (; !done() && Clock::now() < deadline; std::this_thread::sleep_for(std::chrono::milliseconds(5)))
-            log += DrainPipe(err[0]);
+            log += err.Drain();
         return done();
     };
     ASSERT_TRUE(waitFor([&] { return far.DetectRequestsAnswered() >= 3; }, std::chrono::seconds(30)))
@@ -597,9 +617,5 @@ TEST(Program, StepsAsideForAnUploadAndTakesTheBoardBackAfterIt)
               << " s; avrdude's close to the program's open: " << Seconds(at[3] - at[2])
               << " s; to the board detected: " << Seconds(detected - at[2]) << " s" << std::endl;
 
-    x11.RequestClose(window);
-    EXPECT_NE(WaitForExit(program, std::chrono::seconds(30)), -1);
-    started.program.pid = 0;
-    close(out[0]);
-    close(err[0]);
+    EXPECT_NE(CloseAndWait(x11, window, started.program), -1);
 }
