@@ -14,12 +14,66 @@
 
 #include <glib.h>
 
+#include <getopt.h>
+
 #include <clocale>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <string>
 
 namespace {
 bool dialogWasShown = false;
+// The plugin's file named on the command line; empty for the one opened last.
+std::string pluginFileArgument;
+
+constexpr const char* kProgram = "config-helper";
+
+void PrintHelp()
+{
+    std::printf("Usage: %s [OPTION]... [FILE]\n"
+                "Stands in for the flight simulator while you wire and test the I/O board: shows what\n"
+                "the board reports, drives its displays and lamps, and composes the plugin's INI sections.\n"
+                "\n"
+                "FILE is the plugin's INI file: the pages show what it binds, and \"Write to INI file\"\n"
+                "writes the result pane into it. Without FILE, the file opened last is opened again.\n"
+                "\n"
+                "  -h, --help     show this help and exit\n"
+                "  -V, --version  show the version and exit\n",
+                kProgram);
+}
+
+// What the command line asks for: the program's exit status when it asks
+// for no window (help, version, a mistake), else nothing.
+std::optional<int> ReadCommandLine(int argc, char** argv)
+{
+    static const option kOptions[] = {
+        {"help", no_argument, nullptr, 'h'}, {"version", no_argument, nullptr, 'V'}, {nullptr, 0, nullptr, 0}};
+    opterr = 0; // the mistakes are told below, in one way
+    for (int option; (option = getopt_long(argc, argv, "hV", kOptions, nullptr)) != -1;) {
+        switch (option) {
+        case 'h':
+            PrintHelp();
+            return 0;
+        case 'V':
+            std::printf("%s %s\n", kProgram, HELPER_VERSION);
+            return 0;
+        default:
+            std::fprintf(stderr, "%s: unknown option '%s'\nTry '%s --help' for more information.\n", kProgram,
+                         argv[optind - 1], kProgram);
+            return 2;
+        }
+    }
+    if (argc - optind > 1) {
+        std::fprintf(stderr, "%s: one file at most, not %d\nTry '%s --help' for more information.\n", kProgram,
+                     argc - optind, kProgram);
+        return 2;
+    }
+    if (optind < argc)
+        pluginFileArgument = argv[optind];
+    return std::nullopt;
+}
 
 // The application's icon at each size it is rendered at, for window lists
 // and task bars: run from the build tree, the image the build renders there;
@@ -55,7 +109,7 @@ public:
         // the desktop entry's StartupWMClass matches, so docks group it.
         SetAppDisplayName(HELPER_APP_ID);
         {
-            loggerDialog dialog(nullptr, wxID_ANY);
+            loggerDialog dialog(nullptr, wxID_ANY, pluginFileArgument);
             dialog.SetIcons(ApplicationIcons());
             SetTopWindow(&dialog);
             dialogWasShown = true;
@@ -76,6 +130,10 @@ int main(int argc, char** argv)
     // Before GTK starts, which would take the name of the binary: the
     // application id of the window on Wayland, matched to the desktop entry.
     g_set_prgname(HELPER_APP_ID);
+    if (const std::optional<int> status = ReadCommandLine(argc, argv))
+        return *status;
+    // The toolkit sees the program's name only: the file is the dialog's.
+    argc = 1;
     // A reader that went away (a closed pipe, a console window that was
     // closed) must not end the program: the write fails and the line is lost.
     std::signal(SIGPIPE, SIG_IGN);

@@ -6,7 +6,7 @@
 #include "base/accessible_names.h"
 #include "console/log.h"
 
-loggerDialog::loggerDialog(wxWindow* parent, wxWindowID id)
+loggerDialog::loggerDialog(wxWindow* parent, wxWindowID id, const std::string& pluginFilePath)
 {
     // After every timer tick the toolkit would send idle and update-UI events
     // to each of the dialog's two hundred controls, though none of them asks
@@ -32,6 +32,7 @@ loggerDialog::loggerDialog(wxWindow* parent, wxWindowID id)
 
     SetTitle(_("Config helper 0.3.2 - extended IO edition"));
     results.Start();
+    pluginFile.Start(pluginFilePath);
     deviceBar.Start();
     exchange.Start();
     notebook->Refresh(true);

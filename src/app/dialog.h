@@ -11,6 +11,7 @@
 #include "exchange/board_exchange.h"
 #include "link/device_bar.h"
 #include "link/udp_box.h"
+#include "sections/plugin_file_box.h"
 #include "sections/result_pane.h"
 
 #include <wx/dialog.h>
@@ -23,7 +24,8 @@ struct DialogInspector; // test access to the parts' timers and port
 
 class loggerDialog : public wxDialog {
 public:
-    explicit loggerDialog(wxWindow* parent, wxWindowID id = wxID_ANY);
+    // `pluginFile`, when given, is opened instead of the plugin's file opened last.
+    explicit loggerDialog(wxWindow* parent, wxWindowID id = wxID_ANY, const std::string& pluginFile = "");
     ~loggerDialog() override;
 
     bool SendIdleEvents(wxIdleEvent& event) override;
@@ -33,6 +35,7 @@ private:
 
     // The frame (src/app/frame.cpp)
     void BuildFrame();
+    wxSizer* BuildLeftColumn();
     wxSizer* BuildCentreColumn();
     void BuildPages();
     wxSizer* BuildDeviceBar();
@@ -43,6 +46,7 @@ private:
     // Parts that are not windows of their own; the device bar learns of the
     // exchange when its controls are built.
     ResultPane results;
+    PluginFileBox pluginFile{[this] { return results.ResultText(); }};
     ConsoleBox console;
     UdpBox udp;
     DeviceBar deviceBar;

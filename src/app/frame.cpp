@@ -29,7 +29,7 @@ void loggerDialog::BuildFrame()
 {
     auto* top = NewGrid(3, 1);
     auto* mainRow = NewGrid(3, 6);
-    Put(mainRow, results.Build(this), {kAllExpand, 0});
+    Put(mainRow, BuildLeftColumn(), {kAllExpand, 0});
     Put(mainRow, BuildCentreColumn(), {kAllCentredHorizontally, 0});
     Put(mainRow, NewLine(this, ID_STATICLINE1, wxLI_VERTICAL), {kAllExpand, 0});
 
@@ -39,6 +39,15 @@ void loggerDialog::BuildFrame()
 
     Put(top, mainRow, {kAllExpand, 0});
     SetSizer(top);
+}
+
+// The panes, and under them the plugin's file they are written into.
+wxSizer* loggerDialog::BuildLeftColumn()
+{
+    auto* column = NewGrid(2, 1);
+    Put(column, results.Build(this), {kAllExpand, 0});
+    Put(column, pluginFile.Build(this), {kAllExpand, 0});
+    return column;
 }
 
 wxSizer* loggerDialog::BuildCentreColumn()
@@ -55,14 +64,14 @@ wxSizer* loggerDialog::BuildCentreColumn()
 
 void loggerDialog::BuildPages()
 {
-    auto* controlPage = new ControlPage(notebook, results);
+    auto* controlPage = new ControlPage(notebook, results, pluginFile);
     exchange.ShowEventsOn(*controlPage);
-    auto* inputPage = new InputPage(notebook, results);
+    auto* inputPage = new InputPage(notebook, results, pluginFile);
     exchange.ShowReadingsOn(*inputPage);
     pages = {controlPage,
              inputPage,
-             new IndicationPage(notebook, results, exchange),
-             new AxesPage(notebook, results),
+             new IndicationPage(notebook, results, exchange, pluginFile),
+             new AxesPage(notebook, results, pluginFile),
              new OutputPage(notebook, OutputPage::kNumeric, exchange.Memory()),
              new OutputPage(notebook, OutputPage::kDiscrete, exchange.Memory())};
     // In the order of Page; the first page added is the one in front at start.

@@ -69,9 +69,17 @@
 
 #define HELPER_TIMER_IDS(X) X(ID_LINKTIMER) X(ID_RESETTIMER) X(ID_PORTLISTTIMER) X(ID_KEEPTIMER)
 
+// The plugin's file came later, and its controls after everything else, so
+// that every other control keeps its identifier: the file box under the
+// result pane, the binding line of each editor page in page order, and the
+// line that says why the panes cannot be kept.
+#define HELPER_PLUGIN_FILE_IDS(X) \
+    X(ID_BUTTON30) X(ID_BUTTON31) X(ID_STATICTEXT80) X(ID_STATICTEXT81) \
+    X(ID_STATICTEXT82) X(ID_STATICTEXT83) X(ID_STATICTEXT84) X(ID_STATICTEXT85) X(ID_STATICTEXT86)
+
 #define HELPER_CONTROL_IDS(X) \
     HELPER_LEFT_COLUMN_IDS(X) X(ID_NOTEBOOK1) HELPER_PAGE_IDS(X) \
-    HELPER_MEMORY_ROW_IDS(X) HELPER_DEVICE_BAR_IDS(X) HELPER_TIMER_IDS(X)
+    HELPER_MEMORY_ROW_IDS(X) HELPER_DEVICE_BAR_IDS(X) HELPER_TIMER_IDS(X) HELPER_PLUGIN_FILE_IDS(X)
 
 enum ControlId : int {
 #define HELPER_ENUM_ENTRY(name) name,

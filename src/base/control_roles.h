@@ -128,3 +128,14 @@ constexpr ControlId kNumericOutputGrid = ID_GRID1;
 constexpr ControlId kClearNumericOutputsButton = ID_BUTTON7;
 constexpr ControlId kDiscreteOutputGrid = ID_GRID2;
 constexpr ControlId kClearDiscreteOutputsButton = ID_BUTTON11;
+
+// The plugin's file: the box under the result pane and each editor page's binding line
+constexpr ControlId kOpenIniButton = ID_BUTTON30;
+constexpr ControlId kWriteIniButton = ID_BUTTON31;
+constexpr ControlId kIniFileLine = ID_STATICTEXT80;
+constexpr ControlId kIniProblemLine = ID_STATICTEXT81;
+constexpr ControlId kKeyBindingLine = ID_STATICTEXT82;
+constexpr ControlId kInputBindingLine = ID_STATICTEXT83;
+constexpr ControlId kIndicationBindingLine = ID_STATICTEXT84;
+constexpr ControlId kAxisBindingLine = ID_STATICTEXT85;
+constexpr ControlId kPaneKeepingLine = ID_STATICTEXT86;

@@ -3,38 +3,14 @@
 #include "base/accessible_names.h"
 #include "base/controls.h"
 #include "base/field_reading.h"
-#include "base/replace_file.h"
+#include "base/settings.h"
 #include "console/log.h"
 #include "link/link_failure.h"
 #include "link/port_list.h"
 
-#include <wx/fileconf.h>
-#include <wx/log.h>
-#include <wx/mstream.h>
 #include <wx/utils.h>
 
 #include <cstdlib>
-
-namespace {
-
-constexpr const char* kAppName = "KorvaneConfigHelperExtIO";
-
-// The user's settings file under the XDG configuration folder; values
-// missing there are looked for in the machine-wide file.
-wxString SettingsFile()
-{
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    const wxString folder = xdg && *xdg ? wxString(xdg) : wxGetHomeDir() + "/.config";
-    return folder + "/" + kAppName + ".conf";
-}
-
-std::unique_ptr<wxFileConfig> OpenSettings()
-{
-    return std::make_unique<wxFileConfig>(kAppName, wxEmptyString, SettingsFile(), wxEmptyString,
-                                          wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_GLOBAL_FILE);
-}
-
-} // namespace
 
 DeviceBar::DeviceBar()
 {
@@ -216,29 +192,17 @@ void DeviceBar::SaveAndClose()
     LogLine("Port %s closed\n", FieldText(portBox).c_str());
 }
 
-// wxFileConfig's own Flush removes the old file before it renames the new
-// one into place, and makes neither last on disk: a crash or a power cut
-// there loses the settings. They are written whole instead, and a file that
-// cannot be written is not the user's problem here: one log line says so.
+// A file that cannot be written is not the user's problem here: one log
+// line says so.
 void DeviceBar::SaveSettings()
 {
-    const wxLogNull quiet; // a garbled file read first is no message either
-    const auto settings = OpenSettings();
-    settings->Write("SerialPort", portBox->GetValue());
-    settings->Write("BaudRate", baudBox->GetValue());
-    wxMemoryOutputStream text;
-    settings->Save(text); // which leaves nothing for Flush when the settings go
-    std::string bytes(text.GetSize(), '\0');
-    text.CopyTo(bytes.data(), bytes.size());
     std::string failure;
-    if (!ReplaceFile(std::string(SettingsFile().fn_str()), bytes, failure))
+    if (!WriteSettings({{"SerialPort", portBox->GetValue()}, {"BaudRate", baudBox->GetValue()}}, failure))
         LogLine("The settings are not written: %s\n", failure.c_str());
 }
 
 void DeviceBar::LoadSettings()
 {
-    const wxLogNull quiet; // an unreadable or garbled file gives the defaults
-    const auto settings = OpenSettings();
-    portBox->SetValue(settings->Read("SerialPort", "Select port"));
-    baudBox->SetValue(settings->Read("BaudRate", "115200"));
+    portBox->SetValue(ReadSetting("SerialPort", "Select port"));
+    baudBox->SetValue(ReadSetting("BaudRate", "115200"));
 }

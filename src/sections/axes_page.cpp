@@ -2,6 +2,7 @@
 
 #include "base/controls.h"
 #include "base/field_reading.h"
+#include "sections/bindings.h"
 
 #include <wx/settings.h>
 
@@ -31,14 +32,17 @@ constexpr std::array<AxisPair, 16> kAxisPairs = {{
 
 } // namespace
 
-AxesPage::AxesPage(wxWindow* notebook, SectionSink& results)
+AxesPage::AxesPage(wxWindow* notebook, SectionSink& results, PluginBindings& bindings)
     : PagePanel(notebook, ID_PANEL3),
-      results(results)
+      results(results),
+      bindings(bindings)
 {
     Build();
     axisChoice->SetSelection(0);
     HighlightAxis(0);
     ShowCalibrationProblem(problemLine, addButton, Problem());
+    bindings.Listen(*this);
+    ShowBinding();
 }
 
 std::string AxesPage::Problem() const { return CalibrationProblem(calibration.Read(), CalibrationPage::Axes); }
@@ -96,6 +100,7 @@ void AxesPage::Build()
     addButton = NewButton(this, ID_BUTTON10, "Add axis section");
     addButton->Bind(wxEVT_BUTTON, &AxesPage::OnAddAxisSection, this);
     Put(sizer, addButton, {kAllCentred, 5});
+    Put(sizer, bindingLine.Build(this, ID_STATICTEXT85), {kAllExpand, 5});
 
     SetSizer(sizer);
     sizer->Fit(this);
@@ -124,7 +129,11 @@ void AxesPage::HighlightAxis(int axis)
 
 void AxesPage::OnAxisDatarefChoice(wxCommandEvent&) { UpdateAxisIndexField(); }
 
-void AxesPage::OnAxisChanged(wxCommandEvent&) { HighlightAxis(axisChoice->GetSelection()); }
+void AxesPage::OnAxisChanged(wxCommandEvent&)
+{
+    HighlightAxis(axisChoice->GetSelection());
+    ShowBinding();
+}
 
 void AxesPage::OnAddAxisSection(wxCommandEvent&)
 {
@@ -137,5 +146,20 @@ void AxesPage::OnAddAxisSection(wxCommandEvent&)
     in.calibration = CalibrateAxisFields(calibration.Read());
     in.dataref = FieldText(axisDatarefField);
     in.name = FieldText(axisSectionField);
-    results.Append(FormatAxisSection(in)); // the remarks block also when no section follows
+    const std::string section = FormatAxisSection(in);
+    const std::string clash = section.empty() ? "" : bindings.ClashOf(section);
+    results.Append(section); // the remarks block also when no section follows
+    bindingLine.ShowClash(clash);
+}
+
+void AxesPage::PluginFileChanged()
+{
+    bindingLine.ShowClash("");
+    ShowBinding();
+}
+
+void AxesPage::ShowBinding()
+{
+    const PluginFile* file = bindings.OpenFile();
+    bindingLine.ShowBinding(file ? AxisBinding(*file, axisChoice->GetSelection()) : "");
 }

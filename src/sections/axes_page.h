@@ -1,17 +1,22 @@
 #pragma once
 // The Axes page: the sixteen axis value fields and "[Axis %s]" sections
 // with the calibration of their device range. Owns its controls. Appends the
-// sections it composes to the result pane.
+// sections it composes to the result pane; shows what the plugin's file
+// has on the chosen axis.
 
 #include "base/controls.h"
+#include "sections/binding_line.h"
 #include "sections/calibration_grid.h"
+#include "sections/plugin_bindings.h"
 #include "sections/section_sink.h"
 
 #include <array>
 
-class AxesPage : public PagePanel {
+class AxesPage : public PagePanel, public BindingListener {
 public:
-    AxesPage(wxWindow* notebook, SectionSink& results);
+    AxesPage(wxWindow* notebook, SectionSink& results, PluginBindings& bindings);
+
+    void PluginFileChanged() override;
 
 private:
     void Build();
@@ -23,8 +28,11 @@ private:
     void OnAddAxisSection(wxCommandEvent& event);
     // Why the calibration gives no section; empty when it gives one.
     std::string Problem() const;
+    void ShowBinding();
 
     SectionSink& results;
+    PluginBindings& bindings;
+    BindingLine bindingLine;
     std::array<wxTextCtrl*, 16> axisFields{}; // value fields by axis number
     wxChoice* axisDatarefChoice = nullptr;
     wxChoice* axisChoice = nullptr;

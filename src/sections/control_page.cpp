@@ -3,6 +3,7 @@
 #include "base/controls.h"
 #include "base/field_reading.h"
 #include "console/log.h"
+#include "sections/bindings.h"
 #include "sections/section_text.h"
 
 namespace {
@@ -10,12 +11,15 @@ const wxSize kNameFieldSize(300, -1);
 const wxSize kNumberFieldSize(70, -1);
 } // namespace
 
-ControlPage::ControlPage(wxWindow* notebook, SectionSink& results)
+ControlPage::ControlPage(wxWindow* notebook, SectionSink& results, PluginBindings& bindings)
     : PagePanel(notebook, ID_PANEL1),
-      results(results)
+      results(results),
+      bindings(bindings)
 {
     Build();
     UpdateControlFields();
+    bindings.Listen(*this);
+    ShowBinding();
 }
 
 void ControlPage::Build()
@@ -73,7 +77,10 @@ void ControlPage::Build()
                                       LabelAlign::Right, kNumberFieldSize);
     Put(bottom, range, {kAllCentred, 0});
     Put(sizer, bottom, {kAllExpand, 0});
+    Put(sizer, bindingLine.Build(this, ID_STATICTEXT82), {kAllExpand, 5});
 
+    // The board's events and the user's typing both change the key number.
+    eventIdField->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { ShowBinding(); });
     for (wxChoice* choice : {controlTypeChoice, controlDatarefChoice})
         choice->Bind(wxEVT_CHOICE, &ControlPage::OnControlChoice, this);
     SetSizer(sizer);
@@ -114,12 +121,27 @@ void ControlPage::OnAddControlSection(wxCommandEvent&)
     const std::string section = FormatControlSection(in);
     if (IsToggleSection(in.controlType, in.datarefType))
         LogLine("command_1: %s\n", in.command1.c_str());
-    if (!section.empty())
-        results.Append(section);
+    if (section.empty())
+        return;
+    const std::string clash = bindings.ClashOf(section);
+    results.Append(section);
+    bindingLine.ShowClash(clash);
 }
 
 void ControlPage::ShowEvent(int eventId, const std::string& body)
 {
     eventIdField->SetValue(wxString::Format("%d", eventId));
     eventBodyField->SetValue(wxString(body.c_str(), wxConvLibc));
+}
+
+void ControlPage::PluginFileChanged()
+{
+    bindingLine.ShowClash("");
+    ShowBinding();
+}
+
+void ControlPage::ShowBinding()
+{
+    const PluginFile* file = bindings.OpenFile();
+    bindingLine.ShowBinding(file ? KeyBinding(*file, FieldInteger(eventIdField)) : "");
 }

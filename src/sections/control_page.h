@@ -3,10 +3,12 @@
 // "EvID(decimal)") and the form of "[Key%04d]" sections for buttons,
 // switches and encoders. Owns its controls. Appends the sections it
 // composes to the result pane; shows the control events the board exchange
-// hands it.
+// hands it, and what the plugin's file binds to the key number.
 
 #include "base/controls.h"
 #include "exchange/event_monitor.h"
+#include "sections/binding_line.h"
+#include "sections/plugin_bindings.h"
 #include "sections/section_sink.h"
 
 #include <wx/choice.h>
@@ -14,11 +16,12 @@
 
 struct ControlSectionInput;
 
-class ControlPage : public PagePanel, public EventMonitor {
+class ControlPage : public PagePanel, public EventMonitor, public BindingListener {
 public:
-    ControlPage(wxWindow* notebook, SectionSink& results);
+    ControlPage(wxWindow* notebook, SectionSink& results, PluginBindings& bindings);
 
     void ShowEvent(int eventId, const std::string& body) override;
+    void PluginFileChanged() override;
 
 private:
     void Build();
@@ -27,8 +30,11 @@ private:
     ControlSectionInput Read() const;
     void OnControlChoice(wxCommandEvent& event);
     void OnAddControlSection(wxCommandEvent& event);
+    void ShowBinding();
 
     SectionSink& results;
+    PluginBindings& bindings;
+    BindingLine bindingLine;
     wxTextCtrl* eventBodyField = nullptr; // "Last control event:"
     wxTextCtrl* eventIdField = nullptr;   // "EvID(decimal)", the key number
     wxChoice* controlTypeChoice = nullptr;

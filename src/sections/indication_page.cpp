@@ -2,6 +2,7 @@
 
 #include "base/controls.h"
 #include "base/field_reading.h"
+#include "sections/bindings.h"
 #include "sections/section_text.h"
 
 namespace {
@@ -9,13 +10,16 @@ const wxSize kNameFieldSize(300, -1);
 const wxSize kNumberFieldSize(60, -1);
 } // namespace
 
-IndicationPage::IndicationPage(wxWindow* notebook, SectionSink& results, TestDataSink& board)
+IndicationPage::IndicationPage(wxWindow* notebook, SectionSink& results, TestDataSink& board,
+                               PluginBindings& bindings)
     : PagePanel(notebook, ID_PANEL2),
-      results(results), board(board)
+      results(results), board(board), bindings(bindings)
 {
     Build();
     UpdateIndicationFields();
     TellTestData();
+    bindings.Listen(*this);
+    ShowBinding();
 }
 
 void IndicationPage::Build()
@@ -97,6 +101,7 @@ void IndicationPage::Build()
     }
     Put(sizer, presets, {kAllExpand, 0});
 
+    Put(sizer, bindingLine.Build(this, ID_STATICTEXT84), {kAllExpand, 5});
     Put(sizer, NewHorizontalLine(this, ID_STATICLINE12), {kAllExpand, 5});
     Put(sizer,
         NewLabel(this, ID_STATICTEXT69,
@@ -108,6 +113,11 @@ void IndicationPage::Build()
         choice->Bind(wxEVT_CHOICE, &IndicationPage::OnIndicationChoice, this);
     for (wxTextCtrl* field : {unitField, positionField, lengthField, testDataField})
         field->Bind(wxEVT_TEXT, &IndicationPage::OnTestFieldChanged, this);
+    for (wxTextCtrl* field : {indicationSectionField, unitField, positionField, lengthField})
+        field->Bind(wxEVT_TEXT, [this](wxCommandEvent& event) {
+            event.Skip(); // the test data follows the same fields
+            ShowBinding();
+        });
     SetSizer(sizer);
     sizer->Fit(this);
 }
@@ -154,6 +164,7 @@ void IndicationPage::OnIndicationChoice(wxCommandEvent&)
 {
     TellTestData();
     UpdateIndicationFields();
+    ShowBinding();
 }
 
 void IndicationPage::OnTestFieldChanged(wxCommandEvent&) { TellTestData(); }
@@ -161,6 +172,28 @@ void IndicationPage::OnTestFieldChanged(wxCommandEvent&) { TellTestData(); }
 void IndicationPage::OnAddIndicationSection(wxCommandEvent&)
 {
     const std::string section = FormatIndicationSection(Read());
-    if (!section.empty())
-        results.Append(section);
+    if (section.empty())
+        return;
+    const std::string clash = bindings.ClashOf(section);
+    results.Append(section);
+    bindingLine.ShowClash(clash);
+}
+
+void IndicationPage::PluginFileChanged()
+{
+    bindingLine.ShowClash("");
+    ShowBinding();
+}
+
+void IndicationPage::ShowBinding()
+{
+    const PluginFile* file = bindings.OpenFile();
+    if (!file) {
+        bindingLine.ShowBinding("");
+        return;
+    }
+    const bool discrete = indicationTypeChoice->GetSelection() == 2;
+    bindingLine.ShowBinding(IndicationBinding(*file, {FieldText(indicationSectionField), !discrete,
+                                                      FieldInteger(unitField), FieldInteger(positionField),
+                                                      FieldInteger(lengthField)}));
 }

@@ -2,10 +2,13 @@
 // The Indication page: "[IND %s]" sections for numeric displays and
 // discrete lamps, and the test data that goes to the board while the page
 // is in front. Owns its controls. Appends the sections it composes to the
-// result pane; tells the board exchange its test data whenever it changes.
+// result pane; tells the board exchange its test data whenever it changes;
+// shows what the plugin's file has under the section name and on the output.
 
 #include "base/controls.h"
 #include "exchange/test_data.h"
+#include "sections/binding_line.h"
+#include "sections/plugin_bindings.h"
 #include "sections/section_sink.h"
 
 #include <wx/checkbox.h>
@@ -16,9 +19,11 @@
 
 struct IndicationSectionInput;
 
-class IndicationPage : public PagePanel {
+class IndicationPage : public PagePanel, public BindingListener {
 public:
-    IndicationPage(wxWindow* notebook, SectionSink& results, TestDataSink& board);
+    IndicationPage(wxWindow* notebook, SectionSink& results, TestDataSink& board, PluginBindings& bindings);
+
+    void PluginFileChanged() override;
 
 private:
     void Build();
@@ -29,9 +34,12 @@ private:
     void OnIndicationChoice(wxCommandEvent& event);
     void OnTestFieldChanged(wxCommandEvent& event);
     void OnAddIndicationSection(wxCommandEvent& event);
+    void ShowBinding();
 
     SectionSink& results;
     TestDataSink& board;
+    PluginBindings& bindings;
+    BindingLine bindingLine;
     wxChoice* indicationTypeChoice = nullptr;
     wxChoice* indicationDatarefChoice = nullptr;
     wxTextCtrl* indicationDatarefField = nullptr;

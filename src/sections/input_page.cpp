@@ -3,6 +3,7 @@
 #include "base/controls.h"
 #include "base/field_reading.h"
 #include "base/number_text.h"
+#include "sections/bindings.h"
 #include "sections/reading_gauge.h"
 
 namespace {
@@ -12,12 +13,15 @@ const wxSize kNumberFieldSize(70, -1);
 constexpr int kTraceStepMs = 200;
 } // namespace
 
-InputPage::InputPage(wxWindow* notebook, SectionSink& results)
+InputPage::InputPage(wxWindow* notebook, SectionSink& results, PluginBindings& bindings)
     : PagePanel(notebook, ID_PANEL6),
-      results(results)
+      results(results),
+      bindings(bindings)
 {
     Build();
     ShowCalibration();
+    bindings.Listen(*this);
+    ShowBinding();
 }
 
 void InputPage::Build()
@@ -61,6 +65,9 @@ void InputPage::Build()
     addButton = NewButton(this, ID_BUTTON21, "Add Dataref  put section");
     addButton->Bind(wxEVT_BUTTON, &InputPage::OnAddInputSection, this);
     Put(sizer, addButton, {kAllCentred, 5});
+    Put(sizer, bindingLine.Build(this, ID_STATICTEXT83), {kAllExpand, 5});
+    // The board's readings and the user's typing both change the section's name.
+    inputEventField->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { ShowBinding(); });
 
     traceTimer.Bind(wxEVT_TIMER, &InputPage::OnTraceTimer, this);
     Bind(wxEVT_PAINT, &InputPage::OnInputPagePaint, this);
@@ -194,5 +201,20 @@ void InputPage::OnAddInputSection(wxCommandEvent&)
     in.calibration = CalibrateInputFields(fields);
     in.dataref = FieldText(inputDatarefField);
     in.name = FieldText(inputEventField);
-    results.Append(FormatInputSection(in)); // the remarks block also when no section follows
+    const std::string section = FormatInputSection(in);
+    const std::string clash = section.empty() ? "" : bindings.ClashOf(section);
+    results.Append(section); // the remarks block also when no section follows
+    bindingLine.ShowClash(clash);
+}
+
+void InputPage::PluginFileChanged()
+{
+    bindingLine.ShowClash("");
+    ShowBinding();
+}
+
+void InputPage::ShowBinding()
+{
+    const PluginFile* file = bindings.OpenFile();
+    bindingLine.ShowBinding(file ? InputBinding(*file, FieldText(inputEventField)) : "");
 }

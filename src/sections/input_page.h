@@ -8,8 +8,10 @@
 
 #include "base/controls.h"
 #include "exchange/event_monitor.h"
+#include "sections/binding_line.h"
 #include "sections/calibration_grid.h"
 #include "sections/live_reading.h"
+#include "sections/plugin_bindings.h"
 #include "sections/section_sink.h"
 
 #include <wx/stattext.h>
@@ -18,12 +20,13 @@
 
 class ReadingGauge;
 
-class InputPage : public PagePanel, public ReadingMonitor {
+class InputPage : public PagePanel, public ReadingMonitor, public BindingListener {
 public:
-    InputPage(wxWindow* notebook, SectionSink& results);
+    InputPage(wxWindow* notebook, SectionSink& results, PluginBindings& bindings);
 
     bool Record(const DeviceMessage& message, LiveClock::time_point at) override;
     void ShowReading(int eventId, const std::string& body, int value) override;
+    void PluginFileChanged() override;
 
 private:
     void Build();
@@ -38,8 +41,11 @@ private:
     void OnSweep(wxCommandEvent& event);
     void OnTraceTimer(wxTimerEvent& event);
     void OnAddInputSection(wxCommandEvent& event);
+    void ShowBinding();
 
     SectionSink& results;
+    PluginBindings& bindings;
+    BindingLine bindingLine;
     wxTextCtrl* eventBodyField = nullptr;  // "Last control event:"
     wxTextCtrl* inputEventField = nullptr; // "EvId(decimal)", the section name
     wxTextCtrl* filterField = nullptr;     // "Event filter"

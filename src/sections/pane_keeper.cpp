@@ -45,16 +45,16 @@ int HoldLock(const std::string& path)
     }
 }
 
-// "panes-1.unreadable-20250314-211503-4242": when it was found, and by which
-// program, so no earlier one is replaced.
-std::string AsideName(const std::string& file)
+// "panes-1.unreadable-20250314-211503-4242": why, when it was found, and by
+// which program, so no earlier one is replaced.
+std::string AsideName(const std::string& file, const char* why)
 {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    return file + ".unreadable-" + stamp + "-" + std::to_string(getpid());
+    return file + "." + why + "-" + stamp + "-" + std::to_string(getpid());
 }
 
 } // namespace
@@ -79,11 +79,13 @@ bool PaneKeeper::TakePlace(const std::string& folder, std::string& failure)
     return false;
 }
 
-PaneTexts PaneKeeper::Start(const std::string& folder)
+PaneTexts PaneKeeper::Start(const std::string& folder, Teller teller)
 {
+    told = std::move(teller);
     std::string failure;
     if (!MakeFolder(folder, failure) || !TakePlace(folder, failure)) {
         LogLine("The panes are not kept: %s\n", failure.c_str());
+        Tell(failure);
         return PanesAtStart();
     }
     // Without a thread of its own, the keeper writes when it is handed texts.
@@ -105,7 +107,7 @@ PaneTexts PaneKeeper::Start(const std::string& folder)
 
 void PaneKeeper::MoveAside(const std::string& why)
 {
-    const std::string aside = AsideName(file);
+    const std::string aside = AsideName(file, "unreadable");
     if (rename(file.c_str(), aside.c_str()) == 0)
         LogLine("The panes start empty: %s %s, and is moved aside to %s\n", file.c_str(), why.c_str(), aside.c_str());
     else
@@ -172,7 +174,27 @@ void PaneKeeper::Write(const PaneTexts& texts)
     } else {
         ReplaceFile(file, bytes, failure);
     }
-    if (!failure.empty() && failure != lastFailure)
+    if (failure == lastFailure)
+        return;
+    if (!failure.empty()) {
         LogLine("The panes could not be kept: %s\n", failure.c_str());
+        MoveOlderAside();
+    }
     lastFailure = failure;
+    Tell(failure);
+}
+
+void PaneKeeper::MoveOlderAside()
+{
+    const std::string aside = AsideName(file, "older");
+    if (rename(file.c_str(), aside.c_str()) == 0)
+        LogLine("The older panes in %s are moved aside to %s\n", file.c_str(), aside.c_str());
+    else if (errno != ENOENT)
+        LogLine("The older panes in %s cannot be moved aside: %s\n", file.c_str(), std::strerror(errno));
+}
+
+void PaneKeeper::Tell(const std::string& failure)
+{
+    if (told)
+        told(failure);
 }

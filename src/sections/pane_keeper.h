@@ -14,6 +14,7 @@
 #include "sections/pane_file.h"
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -32,8 +33,10 @@ public:
     // Takes the first place under `folder` that no running program holds;
     // what it kept, or the panes at a first start. A file there that cannot
     // be read is moved aside under a name that says so. One log line says
-    // which.
-    PaneTexts Start(const std::string& folder);
+    // which. `told` hears, from the writing thread, why the panes cannot be
+    // kept, and an empty text once they are kept again.
+    using Teller = std::function<void(const std::string& failure)>;
+    PaneTexts Start(const std::string& folder, Teller told = {});
     // Hands the texts on to be written, and returns at once; of texts handed
     // on while others are written, the last is written next. Texts as at a
     // first start leave no file.
@@ -46,6 +49,10 @@ public:
 private:
     bool TakePlace(const std::string& folder, std::string& failure);
     void MoveAside(const std::string& why);
+    // An older copy must not come back at the next start as if it were the
+    // last panes: it goes aside.
+    void MoveOlderAside();
+    void Tell(const std::string& failure);
     void Run();
     void Write(const PaneTexts& texts);
 
@@ -58,4 +65,5 @@ private:
     bool finishing = false;
     std::thread writer;
     std::string lastFailure; // the writer's; said once, not at every key typed
+    Teller told;
 };

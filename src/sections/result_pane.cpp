@@ -29,7 +29,7 @@ ResultPane::ResultPane()
 
 wxSizer* ResultPane::Build(wxWindow* parent)
 {
-    auto* column = NewGrid(5, 1);
+    auto* column = NewGrid(6, 1);
     Put(column, NewLabel(parent, ID_STATICTEXT6, "Remarks"), {kAllCentred, 0});
     remarksPane = NewTextField(parent, ID_TEXTCTRL2, kRemarksAtStart, wxSize(399, 64), wxTE_MULTILINE);
     Put(column, remarksPane, {kAllCentred, 5});
@@ -37,6 +37,11 @@ wxSizer* ResultPane::Build(wxWindow* parent)
     resultPane = NewTextField(parent, ID_TEXTCTRL7, "", wxSize(411, 407), wxTE_MULTILINE);
     Put(column, resultPane, {kAllExpand, 5});
     Put(column, NewHorizontalLine(parent, ID_STATICLINE5), {kAllCentred, 5});
+    keepingLine = new wxStaticText(parent, IdOf(ID_STATICTEXT86), "", wxDefaultPosition, wxSize(411, -1),
+                                   wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END, NameOf(ID_STATICTEXT86));
+    keepingLine->SetMinSize(wxSize(411, 2 * keepingLine->GetCharHeight()));
+    keepingLine->SetForegroundColour(wxColour(192, 0, 0)); // the user's only copy is at stake
+    Put(column, keepingLine, {kAllExpand, 2});
     for (wxTextCtrl* pane : {remarksPane, resultPane})
         pane->Bind(wxEVT_TEXT, &ResultPane::OnPaneChanged, this);
     return column;
@@ -44,7 +49,9 @@ wxSizer* ResultPane::Build(wxWindow* parent)
 
 void ResultPane::Start()
 {
-    const PaneTexts texts = keeper.Start(PaneFolder());
+    const PaneTexts texts = keeper.Start(PaneFolder(), [this](const std::string& failure) {
+        CallAfter([this, failure] { ShowKeepFailure(failure); });
+    });
     // Set without a change event: what came from the file need not go back.
     remarksPane->ChangeValue(wxString::FromUTF8(texts.remarks));
     resultPane->ChangeValue(wxString::FromUTF8(texts.result));
@@ -67,6 +74,8 @@ void ResultPane::Append(const std::string& section)
     resultPane->AppendText(wxString(section.data(), wxConvLibc, section.size()));
 }
 
+std::string ResultPane::ResultText() const { return resultPane->GetValue().utf8_string(); }
+
 void ResultPane::OnPaneChanged(wxCommandEvent&)
 {
     if (!keepTimer.IsRunning())
@@ -74,6 +83,14 @@ void ResultPane::OnPaneChanged(wxCommandEvent&)
 }
 
 void ResultPane::OnKeepTimer(wxTimerEvent&) { KeepPanes(); }
+
+void ResultPane::ShowKeepFailure(const std::string& failure)
+{
+    keepingLine->SetLabelText(failure.empty() ? wxString()
+                                              : wxString::FromUTF8("The panes could not be kept: " + failure +
+                                                                   ". Write the result pane into the plugin's "
+                                                                   "file before you quit."));
+}
 
 void ResultPane::KeepPanes()
 {

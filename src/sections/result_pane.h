@@ -9,6 +9,7 @@
 
 #include <wx/event.h>
 #include <wx/sizer.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
@@ -26,6 +27,8 @@ public:
     void Stop();
 
     void Append(const std::string& section) override;
+    // What the result pane holds, in UTF-8.
+    std::string ResultText() const;
 
 private:
     friend struct DialogInspector;
@@ -33,9 +36,12 @@ private:
     void OnPaneChanged(wxCommandEvent& event);
     void OnKeepTimer(wxTimerEvent& event);
     void KeepPanes();
+    // Why the panes cannot be kept; empty once they are kept again.
+    void ShowKeepFailure(const std::string& failure);
 
     wxTextCtrl* remarksPane = nullptr;
     wxTextCtrl* resultPane = nullptr;
+    wxStaticText* keepingLine = nullptr;
     PaneKeeper keeper;
     // Started by a change, not by the ones after it: typing on, the panes
     // are kept every half second, however long the pane.

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <set>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -391,7 +392,10 @@ TEST(PaneStateKeeper, AnUnreadableFileIsMovedAsideAndThePanesStartEmpty)
     }
 }
 
-TEST(PaneStateKeeper, PanesTooLargeToKeepLeaveTheLastThatFitAndSaySo)
+// An older copy left in place would come back at the next start as if it
+// were the last panes: it goes aside, and the window hears why until the
+// panes can be kept again.
+TEST(PaneStateKeeper, PanesTooLargeToKeepSaySoUntilKeptAgainAndLeaveNoOlderCopyInPlace)
 {
     const Folder folder;
     {
@@ -399,17 +403,50 @@ TEST(PaneStateKeeper, PanesTooLargeToKeepLeaveTheLastThatFitAndSaySo)
         keeper.Start(folder.path);
         keeper.Keep(kSome);
     }
+    std::vector<std::string> told;
+    std::mutex toldMutex;
     PaneKeeper keeper;
-    keeper.Start(folder.path);
-    const std::string log = CaptureOutput([&] {
+    keeper.Start(folder.path, [&](const std::string& failure) {
+        const std::lock_guard<std::mutex> hold(toldMutex);
+        told.push_back(failure);
+    });
+    std::string log = CaptureOutput([&] {
         keeper.Keep({"", std::string(kMostPaneFileBytes, 'x')});
+        keeper.Keep({"", std::string(kMostPaneFileBytes + 1, 'y')});
         keeper.Finish();
     });
-    EXPECT_EQ(log, "The panes could not be kept: they hold more than 16 MiB\n");
+    std::set<std::string> names = Names(folder.path);
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(names.begin()->rfind("panes-1.older-", 0), 0u) << *names.begin();
+    const std::string aside = folder.path + "/" + *names.begin();
+    EXPECT_EQ(log, "The panes could not be kept: they hold more than 16 MiB\nThe older panes in " + folder.path +
+                       "/panes-1 are moved aside to " + aside + "\n");
     PaneTexts read;
     std::string failure;
-    ASSERT_EQ(ReadPaneFile(folder.path + "/panes-1", read, failure), PaneFileRead::kRead) << failure;
+    ASSERT_EQ(ReadPaneFile(aside, read, failure), PaneFileRead::kRead) << failure;
     EXPECT_EQ(Shown(read), Shown(kSome));
+    EXPECT_EQ(told, std::vector<std::string>{"they hold more than 16 MiB"});
+
+    PaneKeeper later;
+    EXPECT_EQ(Shown(later.Start(folder.path, [&](const std::string& failure) {
+                  const std::lock_guard<std::mutex> hold(toldMutex);
+                  told.push_back(failure);
+              })),
+              Shown(PanesAtStart()));
+    later.Keep({"", std::string(kMostPaneFileBytes, 'x')});
+    // The failure is heard before the panes that fit are handed on, or the
+    // writer would only ever see those.
+    for (int waited = 0; waited < 20000; waited += 10) {
+        {
+            const std::lock_guard<std::mutex> hold(toldMutex);
+            if (told.size() == 2)
+                break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    later.Keep(kSome);
+    later.Finish();
+    EXPECT_EQ(told, (std::vector<std::string>{"they hold more than 16 MiB", "they hold more than 16 MiB", ""}));
 }
 
 TEST(PaneStateKeeper, AFolderThatCannotBeMadeKeepsNothingAndSaysSo)
