@@ -126,7 +126,7 @@ protected:
 
 TEST_F(PluginFileTest, TheLineUnderThePanesNamesTheFileWhatItHoldsAndWhatIsWrong)
 {
-    EXPECT_EQ(Text(kIniFileLine), "plugin.ini: 1 Key, 2 IND, 1 Axis");
+    EXPECT_EQ(Text(kIniFileLine), "plugin.ini: 1 Key, 2 IND, 1 Axis, 1 other");
     EXPECT_NE(Text(kIniProblemLine).find("[IND speed] is in plugin.ini twice: lines 7 and 15"), std::string::npos)
         << Text(kIniProblemLine);
     EXPECT_TRUE(Find<wxButton>(kWriteIniButton)->IsEnabled());
@@ -207,13 +207,13 @@ TEST_F(PluginFileTest, AFileSavedByAnotherEditorMeanwhileIsReadAgainAndAskedAgai
     ASSERT_EQ(said.size(), 2u);
     EXPECT_NE(said[1].find("was changed on disk"), std::string::npos) << said[1];
     EXPECT_EQ(ReadAll(file), theirs + "[Key0170]\r\nmode: command\r\ncommand: sim/new\r\n\r\n");
-    EXPECT_EQ(Text(kIniFileLine).rfind("plugin.ini: 2 Key, 2 IND, 1 Axis", 0), 0u) << Text(kIniFileLine);
+    EXPECT_EQ(Text(kIniFileLine).rfind("plugin.ini: 2 Key, 2 IND, 1 Axis, 1 other", 0), 0u) << Text(kIniFileLine);
 }
 
 TEST_F(PluginFileTest, TheFileOpenedLastIsOpenedAtTheNextStartAndOneThatCannotBeReadSaysWhy)
 {
     OpenWith("");
-    EXPECT_EQ(Text(kIniFileLine), "plugin.ini: 1 Key, 2 IND, 1 Axis");
+    EXPECT_EQ(Text(kIniFileLine), "plugin.ini: 1 Key, 2 IND, 1 Axis, 1 other");
     OpenWith(folder.string());
     EXPECT_NE(Text(kIniFileLine).find(folder.string()), std::string::npos) << Text(kIniFileLine);
     EXPECT_FALSE(Find<wxButton>(kWriteIniButton)->IsEnabled());
