@@ -450,7 +450,8 @@ PluginFile PluginFile::FromBytes(std::string path, std::string bytes)
     content->bytes = std::move(bytes);
     Blocks cut = CutIntoBlocks(content->bytes, true);
     content->sections = std::move(cut.sections);
-    content->lfOnly = cut.anyLf && !cut.anyCrLf;
+    // A CR at the very end is a CR LF cut short: the break that completes it is one.
+    content->lfOnly = cut.anyLf && !cut.anyCrLf && content->bytes.back() != '\r';
     content->IndexNames();
     content->IndexPlaces();
     content->FindProblems(FileName(path));

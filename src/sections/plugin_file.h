@@ -130,8 +130,9 @@ public:
     // The [Axis] sections on axis `axis`, in the file's order.
     std::vector<const SectionPlace*> AxesOn(int axis) const;
 
-    // The line break the file uses: "\n" when every line break in it is LF,
-    // "\r\n" otherwise (also for a file without any).
+    // The line break the file uses: "\n" when every line break in it is LF
+    // (and its last byte no CR, which is a CR LF cut short), "\r\n"
+    // otherwise, also for a file without any.
     std::string_view LineBreak() const;
 
     MergePlan Plan(const PaneBlocks& pane) const;

@@ -11,10 +11,12 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <csignal>
 #include <grp.h>
 #include <pwd.h>
 #include <random>
 #include <set>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -108,6 +110,8 @@ TEST(PluginFileReading, SectionsAndTheirBlocksInFilesAsUsersWriteThem)
         {"a NUL and a lone CR inside lines", "[Key\0\x30\x30\x31]\nmode:\rcommand\n"s,
          "[Key\\x00001]@1{[Key\\x00001]\\nmode:\\rcommand\\n}", "\n"},
         {"a CR before CR LF", "[Key0001]\r\r\n", "[Key0001]@1{[Key0001]\\r\\r\\n}", "\r\n"},
+        {"an LF file ending in a CR LF cut short", "[Key0001]\nmode: a\r",
+         "[Key0001]@1{[Key0001]\\nmode: a\\r}", "\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -282,6 +286,197 @@ TEST(PluginFileProblems, ThousandsAreCountedAndTheFirstFewSaid)
     EXPECT_EQ(problems.first[4], "[Key4] is in plugin.ini twice: lines 9 and 10");
 }
 
+// ---- Merging the pane -----------------------------------------------------
+
+std::string Listed(const std::vector<std::string>& names)
+{
+    std::string text;
+    for (const std::string& name : names)
+        text += (text.empty() ? "" : ", ") + name;
+    return text;
+}
+
+std::string Shown(const MergePlan& plan)
+{
+    return "replaced: " + Listed(plan.replaced) + "; unchanged: " + Listed(plan.unchanged) +
+           "; added: " + Listed(plan.added) + "; refused: " + Listed(plan.refused) +
+           "; doubled: " + Listed(plan.doubled) + "; stray: " + std::to_string(plan.strayLines) +
+           (plan.Changes() ? "; changes" : "; no change");
+}
+
+TEST(PluginFileMerge, SectionsReplaceTheirNamesInPlaceAndNewOnesGoAtTheEnd)
+{
+    struct Case {
+        const char* what;
+        std::string file, pane, merged, plan;
+    } const cases[] = {
+        {"in place, with the remarks directly above",
+         "# keep\n\n# old remark\n[Key0001]\nmode: a\n\n[Key0002]\nmode: b\n",
+         "# new remark\r\n[Key0001]\r\nmode: c\r\n\r\n",
+         "# keep\n\n# new remark\n[Key0001]\nmode: c\n\n[Key0002]\nmode: b\n",
+         "replaced: Key0001; unchanged: ; added: ; refused: ; doubled: ; stray: 0; changes"},
+        {"new ones at the end in the pane's order, with an LF file's breaks", "[Key0001]\nmode: a\n",
+         "[Key0003]\r\nmode: c\r\n\r\n[Key0002]\r\nmode: b\r\n",
+         "[Key0001]\nmode: a\n[Key0003]\nmode: c\n\n[Key0002]\nmode: b\n",
+         "replaced: ; unchanged: ; added: Key0003, Key0002; refused: ; doubled: ; stray: 0; changes"},
+        {"the file's last line without a break gets one", "[Key0001]\r\nmode: a", "[Key0002]\nmode: b\n",
+         "[Key0001]\r\nmode: a\r\n[Key0002]\r\nmode: b\r\n",
+         "replaced: ; unchanged: ; added: Key0002; refused: ; doubled: ; stray: 0; changes"},
+        {"a CR LF file's breaks", "[Key0001]\r\nmode: a\r\n", "[Key0001]\nmode: z\n", "[Key0001]\r\nmode: z\r\n",
+         "replaced: Key0001; unchanged: ; added: ; refused: ; doubled: ; stray: 0; changes"},
+        {"a mixed file takes CR LF", "[A]\nx: 1\r\n", "[B]\n", "[A]\nx: 1\r\n[B]\r\n",
+         "replaced: ; unchanged: ; added: B; refused: ; doubled: ; stray: 0; changes"},
+        {"a new file takes CR LF, and a last line without a break gets one", "", "[Key0001]\nmode: a",
+         "[Key0001]\r\nmode: a\r\n",
+         "replaced: ; unchanged: ; added: Key0001; refused: ; doubled: ; stray: 0; changes"},
+        {"a name the file holds twice is refused, the others written",
+         "[Key0001]\nmode: a\n[Key0002]\n[Key0001]\nmode: b\n", "[Key0001]\nmode: c\n[Key0002]\nmode: d\n",
+         "[Key0001]\nmode: a\n[Key0002]\nmode: d\n[Key0001]\nmode: b\n",
+         "replaced: Key0002; unchanged: ; added: ; refused: [Key0001] is in plugin.ini twice: lines 1 and 4; it is "
+         "not written; doubled: ; stray: 0; changes"},
+        {"of a name the pane holds twice, the last goes", "[A]\n", "[B]\nv: 1\n[B]\nv: 2\n", "[A]\n[B]\nv: 2\n",
+         "replaced: ; unchanged: ; added: B; refused: ; doubled: B; stray: 0; changes"},
+        {"text in front of the pane's first section is not written", "[A]\n", "hello\n\n# orphan\n  \n[B]\n",
+         "[A]\n[B]\n", "replaced: ; unchanged: ; added: B; refused: ; doubled: ; stray: 2; changes"},
+        {"a pane of no section writes nothing", "[A]\n", "# remarks only\n", "[A]\n",
+         "replaced: ; unchanged: ; added: ; refused: ; doubled: ; stray: 1; no change"},
+        {"a comment ending the file stays apart from what is added", "[A]\n# tail", "[B]\n", "[A]\n# tail\n\n[B]\n",
+         "replaced: ; unchanged: ; added: B; refused: ; doubled: ; stray: 0; changes"},
+        {"a comment apart from the next header goes with the section above",
+         "[A]\nx: 1\n\n# about A\n\n[B]\n", "[A]\nx: 2\n", "[A]\nx: 2\n[B]\n",
+         "replaced: A; unchanged: ; added: ; refused: ; doubled: ; stray: 0; changes"},
+        {"a comment ending a written block stays apart from the next", "[A]\nx: 1\n[B]\ny: 2\n",
+         "[A]\nx: 3\n# note", "[A]\nx: 3\n# note\n\n[B]\ny: 2\n",
+         "replaced: A; unchanged: ; added: ; refused: ; doubled: ; stray: 0; changes"},
+        {"a section as the file holds it already", "[A]\nx: 1\n\n[B]\n", "[A]\r\nx: 1\r\n\r\n",
+         "[A]\nx: 1\n\n[B]\n", "replaced: ; unchanged: A; added: ; refused: ; doubled: ; stray: 0; no change"},
+        {"the byte-order mark stays before a replaced first block", "\xEF\xBB\xBF[A]\r\nx: 1\r\n", "[A]\nx: 2\n",
+         "\xEF\xBB\xBF[A]\r\nx: 2\r\n",
+         "replaced: A; unchanged: ; added: ; refused: ; doubled: ; stray: 0; changes"},
+        {"CRs at a line's end go with its break", "[A]\n", "[B]\r\r\nv: 1\r", "[A]\n[B]\nv: 1\n",
+         "replaced: ; unchanged: ; added: B; refused: ; doubled: ; stray: 0; changes"},
+        {"other sections, comments and bytes stay as they are",
+         "; plugin file\r\n[General]\r\nport: 5\r\n\r\n# keep me\r\n\r\n[IND H\xF6he]\r\npos: 3\r\n\r\n[Key0001]\r\n",
+         "[IND H\xF6he]\npos: 4\n\n",
+         "; plugin file\r\n[General]\r\nport: 5\r\n\r\n# keep me\r\n\r\n[IND H\xF6he]\r\npos: 4\r\n\r\n[Key0001]\r\n",
+         "replaced: IND H\xEF\xBF\xBDhe; unchanged: ; added: ; refused: ; doubled: ; stray: 0; changes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PluginFile file = File(c.file);
+        const PaneBlocks pane = ReadPane(c.pane);
+        EXPECT_EQ(Escaped(file.Merged(pane)), Escaped(c.merged));
+        EXPECT_EQ(Shown(file.Plan(pane)), c.plan);
+    }
+}
+
+TEST(PluginFileMerge, ThePaneIsReadAsBlocksWithTheirRemarks)
+{
+    const PaneBlocks pane = ReadPane("stray\r\n####\r\n# r\r\n####\r\n[Key0001]\r\nmode: a\r\n\r\n[IND x]\r\n");
+    EXPECT_EQ(pane.strayLines, 1u);
+    ASSERT_EQ(pane.blocks.size(), 2u);
+    EXPECT_EQ(pane.blocks[0].name, "Key0001");
+    EXPECT_EQ(Escaped(pane.blocks[0].text), Escaped("####\r\n# r\r\n####\r\n[Key0001]\r\nmode: a\r\n\r\n"));
+    EXPECT_EQ(pane.blocks[1].name, "IND x");
+    EXPECT_EQ(Escaped(pane.blocks[1].text), Escaped("[IND x]\r\n"));
+}
+
+// Random files and panes from lines that make the reader choose: headers
+// and near-headers, remarks, keys, empty and blank lines, bytes that are not
+// UTF-8, every kind of line break, a byte-order mark, a missing last break.
+std::string RandomText(std::mt19937& random)
+{
+    static const char* const kLines[] = {
+        "[Key0001]", "[Key0002]", "[IND a]", "[IND a] \t", "[Axis x]", "[General]", "[]", " [Key0001]", "[Key0001",
+        "[Key0003] x", "mode: command", "pos: 3", "devadr: 1", "len: 2", "axis: 3", "no colon", "# remark",
+        "; remark", "####", "#", "", "  ", "\t", "H\xF6he: \xFC", "x\ry", "\r", "\xEF\xBB\xBF[Key0003]"};
+    static const char* const kBreaks[] = {"\n", "\r\n", "\r\r\n"};
+    std::string text = random() % 8 == 0 ? "\xEF\xBB\xBF" : "";
+    const int lines = static_cast<int>(random() % 16);
+    for (int i = 0; i < lines; ++i)
+        text.append(kLines[random() % std::size(kLines)]).append(kBreaks[random() % 4 % 3]);
+    if (random() % 4 == 0 && !text.empty())
+        text.pop_back();
+    return text;
+}
+
+// The pane's block as the file writes it: its lines with the file's break.
+std::string WrittenAs(const std::string& text, std::string_view lineBreak)
+{
+    std::string written;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = std::min(text.find('\n', at), text.size());
+        const std::size_t next = end + 1;
+        while (end > at && text[end - 1] == '\r')
+            --end;
+        written.append(text, at, end - at).append(lineBreak);
+        at = next;
+    }
+    return written;
+}
+
+std::string BlockOf(const PluginFile& file, const SectionPlace& section)
+{
+    return file.Bytes().substr(section.blockBegin, section.end - section.blockBegin);
+}
+
+TEST(PluginFileMerge, PropertiesOverRandomFilesAndPanes)
+{
+    std::mt19937 random(29);
+    const PaneBlocks empty = ReadPane("");
+    for (int round = 0; round < 5000; ++round) {
+        const std::string bytes = RandomText(random), paneText = RandomText(random);
+        SCOPED_TRACE("file " + Escaped(bytes) + " pane " + Escaped(paneText));
+        const PluginFile file = File(bytes);
+        const PaneBlocks pane = ReadPane(paneText);
+
+        // An empty pane leaves the file as it is.
+        ASSERT_EQ(Escaped(file.Merged(empty)), Escaped(bytes));
+        ASSERT_FALSE(file.Plan(empty).Changes());
+
+        // The plan says whether the file changes.
+        const std::string once = file.Merged(pane);
+        const MergePlan plan = file.Plan(pane);
+        ASSERT_EQ(plan.Changes(), once != bytes);
+
+        // Writing the pane again into what it gave changes nothing.
+        const PluginFile written = File(once);
+        ASSERT_EQ(Escaped(written.Merged(pane)), Escaped(once));
+        ASSERT_FALSE(written.Plan(pane).Changes());
+
+        // Each section written is there once, as the pane has it (an empty
+        // line after it at most); every other section stands as it stood.
+        std::set<std::string> goes;
+        for (const PaneBlock& block : pane.blocks)
+            if (file.FindAll(block.name).size() < 2)
+                goes.insert(block.name);
+        for (auto block = pane.blocks.rbegin(); block != pane.blocks.rend(); ++block) {
+            if (!goes.count(block->name))
+                continue;
+            goes.erase(block->name);
+            const std::vector<const SectionPlace*> found = written.FindAll(block->name);
+            ASSERT_EQ(found.size(), 1u) << block->name;
+            const std::string expected = WrittenAs(block->text, file.LineBreak());
+            const std::string block = BlockOf(written, *found[0]);
+            ASSERT_TRUE(block == expected || block == expected + std::string(file.LineBreak())) << Escaped(block);
+        }
+        for (const SectionPlace& section : file.Sections()) {
+            const bool paneHasIt = std::any_of(pane.blocks.begin(), pane.blocks.end(),
+                                               [&](const PaneBlock& b) { return b.name == section.name; });
+            if (paneHasIt && file.FindAll(section.name).size() == 1)
+                continue;
+            const std::string before = BlockOf(file, section);
+            const std::vector<const SectionPlace*> after = written.FindAll(section.name);
+            const bool stands = std::any_of(after.begin(), after.end(), [&](const SectionPlace* s) {
+                return BlockOf(written, *s).rfind(before, 0) == 0;
+            });
+            ASSERT_TRUE(stands) << section.name;
+        }
+        const std::size_t front = file.Sections().empty() ? bytes.size() : file.Sections()[0].blockBegin;
+        ASSERT_EQ(once.compare(0, front, bytes, 0, front), 0);
+    }
+}
+
 // ---- Reading from disk ---------------------------------------------------
 
 // A folder of the test's own, gone with it.
@@ -299,7 +494,21 @@ struct Folder {
     }
 };
 
+std::string Contents(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
 void Put(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+std::set<std::string> Names(const std::string& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
 
 // Runs `job` as an ordinary user, for whom a file's mode counts (root reads
 // every file): in a child become "nobody" when the tests run as root.
@@ -429,6 +638,159 @@ TEST(PluginFileRead, AFifoIsRefusedAtOnce)
         close(writer);
     }
     EXPECT_EQ(reading.get(), path + " is a FIFO, not a file");
+}
+
+// ---- Writing ---------------------------------------------------------------
+
+const std::string kOld = "# mine\r\n[Key0001]\r\nmode: command\r\n";
+const std::string kNew = kOld + "[Key0002]\r\nmode: command\r\n";
+
+PluginFile ReadOrFail(const std::string& path)
+{
+    std::string why;
+    std::optional<PluginFile> file = PluginFile::Read(path, why);
+    EXPECT_TRUE(file) << why;
+    return file ? *file : PluginFile::FromBytes(path, "");
+}
+
+fs::perms Mode(const std::string& path) { return fs::status(path).permissions(); }
+
+TEST(PluginFileWrite, TheOldFileIsKeptBesideItAndTheNewOneHasItsMode)
+{
+    const Folder folder;
+    const std::string path = folder.path + "/plugin.ini";
+    Put(path, kOld);
+    chmod(path.c_str(), 0640);
+    Put(path + ".bak", "an older copy");
+    const PluginFile read = ReadOrFail(path);
+    std::string why;
+    ASSERT_EQ(WritePluginFile(read, kNew, why), WriteResult::Written) << why;
+    EXPECT_EQ(Contents(path), kNew);
+    EXPECT_EQ(Contents(path + ".bak"), kOld);
+    const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    EXPECT_EQ(Mode(path), mode);
+    EXPECT_EQ(Mode(path + ".bak"), mode);
+    EXPECT_EQ(Names(folder.path), (std::set<std::string>{"plugin.ini", "plugin.ini.bak"}));
+}
+
+TEST(PluginFileWrite, ALinkStaysALinkAndItsTargetIsWritten)
+{
+    const Folder folder;
+    fs::create_directory(folder.path + "/real");
+    const std::string target = folder.path + "/real/plugin.ini", link = folder.path + "/plugin.ini";
+    Put(target, kOld);
+    fs::create_symlink("real/plugin.ini", link);
+    std::string why;
+    ASSERT_EQ(WritePluginFile(ReadOrFail(link), kNew, why), WriteResult::Written) << why;
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(fs::read_symlink(link), "real/plugin.ini");
+    EXPECT_EQ(Contents(target), kNew);
+    EXPECT_EQ(Contents(target + ".bak"), kOld);
+    EXPECT_EQ(Names(folder.path), (std::set<std::string>{"plugin.ini", "real"}));
+}
+
+TEST(PluginFileWrite, WhatAnotherEditorSavedMeanwhileIsNotWrittenOver)
+{
+    const Folder folder;
+    const std::string path = folder.path + "/plugin.ini";
+    Put(path, kOld);
+    const PluginFile read = ReadOrFail(path);
+    Put(path, kOld + "[Key0009]\r\n");
+    std::string why;
+    EXPECT_EQ(WritePluginFile(read, kNew, why), WriteResult::ChangedOnDisk);
+    EXPECT_EQ(why, path + " changed on disk after it was read");
+    EXPECT_EQ(Contents(path), kOld + "[Key0009]\r\n");
+    EXPECT_EQ(Names(folder.path), std::set<std::string>{"plugin.ini"});
+}
+
+// The owner the file had stays, though root writes it.
+TEST(PluginFileWrite, TheOwnerIsKept)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can write a file another user owns";
+    const passwd* nobody = getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    const Folder folder;
+    const std::string path = folder.path + "/plugin.ini";
+    Put(path, kOld);
+    ASSERT_EQ(chown(path.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    std::string why;
+    ASSERT_EQ(WritePluginFile(ReadOrFail(path), kNew, why), WriteResult::Written) << why;
+    for (const std::string& name : {path, path + ".bak"}) {
+        struct stat status {};
+        ASSERT_EQ(stat(name.c_str(), &status), 0);
+        EXPECT_EQ(status.st_uid, nobody->pw_uid) << name;
+        EXPECT_EQ(status.st_gid, nobody->pw_gid) << name;
+    }
+}
+
+TEST(PluginFileWrite, AWriteThatCannotBeDoneSaysWhyAndLeavesTheOldFileWhole)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& folder)> prepare;
+        std::function<std::string(const std::string& folder)> says;
+        std::set<std::string> left; // in the folder afterwards, when it is still there
+        bool byOrdinaryUser = false;
+    } const cases[] = {
+        // The disk fills up halfway (a limit on the size of files written):
+        // the old bytes fit in the .bak, the new ones do not.
+        {"a full disk",
+         [](const std::string&) {
+             const rlimit small{4096, RLIM_INFINITY};
+             setrlimit(RLIMIT_FSIZE, &small);
+         },
+         [](const std::string& folder) { return "Could not write " + folder + "/plugin.ini: File too large"; },
+         {"plugin.ini", "plugin.ini.bak"}},
+        {"the folder gone", [](const std::string& folder) { fs::remove_all(folder); },
+         [](const std::string& folder) {
+             return "Could not write " + folder + "/plugin.ini: No such file or directory";
+         },
+         {}},
+        {"a folder where the old file is kept",
+         [](const std::string& folder) {
+             fs::create_directory(folder + "/plugin.ini.bak");
+             Put(folder + "/plugin.ini.bak/mine", "");
+         },
+         [](const std::string& folder) {
+             return "Could not keep the old file as " + folder + "/plugin.ini.bak: Is a directory";
+         },
+         {"plugin.ini", "plugin.ini.bak"}},
+        {"a folder the user may not write in",
+         [](const std::string& folder) {
+             chmod((folder + "/plugin.ini").c_str(), 0666);
+             chmod(folder.c_str(), 0555);
+         },
+         [](const std::string& folder) {
+             return "Could not keep the old file as " + folder + "/plugin.ini.bak: Permission denied";
+         },
+         {"plugin.ini"}, true},
+    };
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Folder folder;
+        const std::string path = folder.path + "/plugin.ini";
+        Put(path, kOld);
+        const std::string merged = kOld + std::string(8192, '#') + "\r\n";
+        const PluginFile read = ReadOrFail(path);
+        c.prepare(folder.path);
+        const auto write = [&] {
+            std::string why;
+            const WriteResult written = WritePluginFile(read, merged, why);
+            return (written == WriteResult::Failed ? "failed: " : "not failed: ") + why;
+        };
+        const std::string result = c.byOrdinaryUser ? AsOrdinaryUser(write) : write();
+        setrlimit(RLIMIT_FSIZE, &saved);
+        EXPECT_EQ(result, "failed: " + c.says(folder.path));
+        if (fs::exists(folder.path)) {
+            EXPECT_EQ(Contents(path), kOld);
+            EXPECT_EQ(Names(folder.path), c.left);
+        }
+    }
+    std::signal(SIGXFSZ, SIG_DFL);
 }
 
 } // namespace
