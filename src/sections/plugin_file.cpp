@@ -238,6 +238,7 @@ struct PluginFile::Content {
     // and from each section the next one of its name.
     std::unordered_map<std::string_view, std::size_t> firstOfName;
     std::vector<std::size_t> nextOfName;
+    std::vector<std::size_t> doubled; // the first section of each name held more than once
     // Outputs and axes, sorted by place and then by section.
     struct Span {
         int device;
@@ -258,16 +259,16 @@ void PluginFile::Content::IndexNames()
 {
     firstOfName.reserve(sections.size());
     nextOfName.assign(sections.size(), kNoSection);
-    std::unordered_map<std::string_view, std::size_t> lastOfName;
-    lastOfName.reserve(sections.size());
+    std::vector<std::size_t> lastOfName(sections.size(), kNoSection); // by the name's first section
     for (std::size_t i = 0; i < sections.size(); ++i) {
-        const auto [last, fresh] = lastOfName.try_emplace(sections[i].name, i);
-        if (fresh) {
-            firstOfName.emplace(sections[i].name, i);
-        } else {
-            nextOfName[last->second] = i;
-            last->second = i;
+        const auto [first, fresh] = firstOfName.try_emplace(sections[i].name, i);
+        std::size_t& last = lastOfName[first->second];
+        if (!fresh) {
+            if (last == first->second)
+                doubled.push_back(first->second);
+            nextOfName[last] = i;
         }
+        last = i;
     }
 }
 
@@ -319,9 +320,8 @@ void PluginFile::Content::FindProblems(const std::string& fileName)
         const auto [earlier, later] = std::minmax(a, b);
         findings.push_back({sections[later].line, type, later, earlier});
     };
-    for (const auto& [name, first] : firstOfName)
-        if (nextOfName[first] != kNoSection)
-            pair(Type::HeldMoreThanOnce, first, nextOfName[first]);
+    for (const std::size_t first : doubled)
+        pair(Type::HeldMoreThanOnce, first, nextOfName[first]);
     // Numeric outputs overlap when one starts before the furthest end of
     // those that start before it on the same unit.
     for (std::size_t i = 0, furthest = 0; i < numeric.size(); ++i) {
