@@ -192,11 +192,12 @@ std::string FileName(const std::string& path) { return path.substr(path.find_las
 
 std::string Bracketed(std::string_view name) { return "[" + std::string(name) + "]"; }
 
+// How often a name is held: in words up to nine, in digits beyond.
 std::string Times(std::size_t count)
 {
-    static const char* const kWords[] = {"", "once", "twice", "three times", "four times", "five times",
-                                         "six times", "seven times", "eight times", "nine times"};
-    return count < std::size(kWords) ? kWords[count] : std::to_string(count) + " times";
+    static const char* const kFromTwo[] = {"twice",      "three times", "four times", "five times",
+                                           "six times",  "seven times", "eight times", "nine times"};
+    return count >= 2 && count - 2 < std::size(kFromTwo) ? kFromTwo[count - 2] : std::to_string(count) + " times";
 }
 
 // "lines 12 and 40"; "lines 1, 2, ..., 10 and 4990 more".
