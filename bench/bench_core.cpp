@@ -1,16 +1,20 @@
 // In-process figures: the message assembler's throughput and one link-timer
-// tick's work, with the heap allocations each makes. Prints one line per
-// figure: metric, value, goal, pass.
+// tick's work, with the heap allocations each makes, and the opening of a
+// large plugin file. Prints one line per figure: metric, value, goal, pass.
 
 #include "bench_rows.h"
 #include "allocations.h"
 #include "exchange/link_schedule.h"
 #include "exchange/output_memory.h"
 #include "exchange/protocol.h"
+#include "sections/plugin_file.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 
@@ -115,6 +119,67 @@ std::size_t TickAllocations(int ticks)
 }
 BENCHMARK(TickWork);
 
+// A plugin file of 100,000 sections as a large cockpit's would look: mostly
+// [Key] sections, some [IND], [Inp] and [Axis] ones, every tenth behind a
+// remarks block, and outputs and axes shared often enough to make problems.
+constexpr int kLargeFileSections = 100000;
+
+std::string LargePluginFile()
+{
+    const std::string rule(45, '#');
+    std::string text;
+    char section[256];
+    for (int i = 0; i < kLargeFileSections; ++i) {
+        if (i % 10 == 0)
+            text += rule + "\r\n# Some comment (remove all to omit comments)\r\n" + rule + "\r\n";
+        const int kind = i % 20;
+        if (kind < 14)
+            std::snprintf(section, sizeof section,
+                          "[Key%04d]\r\nmode: command\r\ncommand: sim/lights/landing_lights_toggle\r\n\r\n", i);
+        else if (kind < 16)
+            std::snprintf(section, sizeof section,
+                          "[IND speed %d]\r\nmode: datarefPoll\r\ndataref: sim/cockpit2/gauges/airspeed\r\n"
+                          "type: float\r\ndevadr: %d\r\npos: %d\r\nlen: 5\r\n\r\n",
+                          i, i % 48, i % 40);
+        else if (kind < 17)
+            std::snprintf(section, sizeof section,
+                          "[IND lamp %d]\r\nmode: datarefPoll\r\ndataref: sim/annunciators/gear\r\ntype: int\r\n"
+                          "pos: %d\r\n\r\n",
+                          i, i % 1024);
+        else if (kind < 19)
+            std::snprintf(section, sizeof section,
+                          "[Inp%d]\r\nmode: input\r\ndataref: sim/flightmodel/trim\r\ntype: float\r\n"
+                          "factor:     0.00098\r\noffset:      0\r\n\r\n",
+                          i);
+        else
+            std::snprintf(section, sizeof section,
+                          "[Axis throttle %d]\r\nmode: input\r\ndataref: sim/throttle\r\ntype: float\r\naxis: %d\r\n"
+                          "factor:     0.00196\r\noffset:    512\r\n\r\n",
+                          i, i % 16);
+        text += section;
+    }
+    return text;
+}
+
+// Opening the file as the program does: read, cut into sections, indexed
+// and checked for problems.
+void PluginFileOpen(benchmark::State& state)
+{
+    char folder[] = "/tmp/bench-plugin-XXXXXX";
+    const std::string path = std::string(mkdtemp(folder)) + "/plugin.ini";
+    std::ofstream(path, std::ios::binary) << LargePluginFile();
+    std::size_t sections = 0;
+    for (auto _ : state) {
+        std::string why;
+        const std::optional<PluginFile> file = PluginFile::Read(path, why);
+        sections = file ? file->Sections().size() : 0;
+        benchmark::DoNotOptimize(sections);
+    }
+    state.counters["sections"] = static_cast<double>(sections);
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(PluginFileOpen)->Unit(benchmark::kMillisecond);
+
 // Keeps the median of the repetitions.
 class MedianReporter : public benchmark::ConsoleReporter {
 public:
@@ -149,5 +214,12 @@ int main(int argc, char** argv)
     const double tickAllocations = static_cast<double>(TickAllocations(10000));
     std::snprintf(value, sizeof value, "%.3f us, %.0f allocations in 10000 ticks", tickMicroseconds, tickAllocations);
     PrintRow("tick work", value, "<= 2 us, no allocation", tickMicroseconds <= 2 && tickAllocations == 0);
+
+    const auto& open = reporter.medians.at("PluginFileOpen");
+    const double openMilliseconds = open.GetAdjustedRealTime(); // reported in ms
+    const double sections = open.counters.at("sections");
+    std::snprintf(value, sizeof value, "%.0f ms, %.0f sections", openMilliseconds, sections);
+    PrintRow("plugin file open, 100000 sections", value, "<= 300 ms",
+             sections == kLargeFileSections && openMilliseconds <= 300);
     return 0;
 }
