@@ -142,6 +142,7 @@ void ControlPage::PluginFileChanged()
 
 void ControlPage::ShowBinding()
 {
-    const PluginFile* file = bindings.OpenFile();
+    // Nothing to look up before an event came or a key number was typed.
+    const PluginFile* file = eventIdField->IsEmpty() ? nullptr : bindings.OpenFile();
     bindingLine.ShowBinding(file ? KeyBinding(*file, FieldInteger(eventIdField)) : "");
 }

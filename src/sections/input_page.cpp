@@ -215,6 +215,7 @@ void InputPage::PluginFileChanged()
 
 void InputPage::ShowBinding()
 {
-    const PluginFile* file = bindings.OpenFile();
+    // Nothing to look up before a reading came or an identifier was typed.
+    const PluginFile* file = inputEventField->IsEmpty() ? nullptr : bindings.OpenFile();
     bindingLine.ShowBinding(file ? InputBinding(*file, FieldText(inputEventField)) : "");
 }

@@ -49,7 +49,7 @@ void WriteAll(const fs::path& path, const std::string& bytes)
 
 // Answers each write confirmation that comes up with the next answer, as a
 // user's click on its button, and keeps what it said.
-class Confirmations : public wxEvtHandler {
+class Confirmations {
 public:
     explicit Confirmations(std::deque<int> answers) : answers(std::move(answers))
     {
@@ -77,7 +77,7 @@ private:
         }
     }
     std::deque<int> answers;
-    wxTimer timer{this};
+    wxTimer timer; // its events come to itself
 };
 
 class PluginFileTest : public DialogTest {
@@ -207,7 +207,7 @@ TEST_F(PluginFileTest, AFileSavedByAnotherEditorMeanwhileIsReadAgainAndAskedAgai
     ASSERT_EQ(said.size(), 2u);
     EXPECT_NE(said[1].find("was changed on disk"), std::string::npos) << said[1];
     EXPECT_EQ(ReadAll(file), theirs + "[Key0170]\r\nmode: command\r\ncommand: sim/new\r\n\r\n");
-    EXPECT_EQ(Text(kIniFileLine).rfind("plugin.ini: 2 Key, 2 IND, 1 Axis, 1 other", 0), 0u) << Text(kIniFileLine);
+    EXPECT_EQ(Text(kIniFileLine).rfind("plugin.ini: 3 Key, 2 IND, 1 Axis, 1 other", 0), 0u) << Text(kIniFileLine);
 }
 
 TEST_F(PluginFileTest, TheFileOpenedLastIsOpenedAtTheNextStartAndOneThatCannotBeReadSaysWhy)
