@@ -64,7 +64,9 @@ public:
         buttons->Realize();
         column->Add(buttons, wxSizerFlags().Expand().Border());
         SetSizerAndFit(column);
+        // Enter writes, as the default button's; Escape cancels.
         write->SetDefault();
+        write->SetFocus();
     }
 };
 

@@ -6,6 +6,7 @@
 #include "uploadable_board.h"
 #include "x11_window.h"
 #include "sections/pane_file.h"
+#include "sections/plugin_file.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +72,7 @@ struct Child {
 struct Started {
     Child program;
     std::string folder; // a folder already given is used as it is: the program starts again
+    std::vector<std::string> arguments; // after the program's name
     ~Started()
     {
         if (!folder.empty())
@@ -119,8 +121,11 @@ void Start(Started& started, const std::string& port, int out, int err, const ch
     sigaddset(&defaults, SIGPIPE);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-    char* argv[] = {const_cast<char*>(HELPER_PROGRAM), nullptr};
-    ASSERT_EQ(posix_spawn(&started.program.pid, HELPER_PROGRAM, &actions, &attributes, argv, envp.data()), 0);
+    std::vector<char*> argv = {const_cast<char*>(HELPER_PROGRAM)};
+    for (std::string& argument : started.arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    ASSERT_EQ(posix_spawn(&started.program.pid, HELPER_PROGRAM, &actions, &attributes, argv.data(), envp.data()), 0);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
 }
@@ -618,4 +623,154 @@ TEST(Program, StepsAsideForAnUploadAndTakesTheBoardBackAfterIt)
               << " s; to the board detected: " << Seconds(detected - at[2]) << " s" << std::endl;
 
     EXPECT_NE(CloseAndWait(x11, window, started.program), -1);
+}
+
+namespace {
+
+// What the program prints and its exit status, run without a display.
+struct Finished {
+    int status = -1;
+    std::string out, err;
+};
+
+Finished RunWithoutDisplay(std::vector<std::string> arguments)
+{
+    Finished run;
+    Output out, err;
+    if (!out.Made() || !err.Made())
+        return run;
+    std::vector<std::string> variables;
+    for (char** v = environ; *v; ++v)
+        if (std::string(*v).rfind("DISPLAY=", 0) != 0 && std::string(*v).rfind("WAYLAND_DISPLAY=", 0) != 0)
+            variables.push_back(*v);
+    std::vector<char*> envp;
+    for (std::string& variable : variables)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    std::vector<char*> argv = {const_cast<char*>(HELPER_PROGRAM)};
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out.writeEnd, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err.writeEnd, STDERR_FILENO);
+    Child program;
+    const int spawned = posix_spawn(&program.pid, HELPER_PROGRAM, &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return run;
+    run.status = WaitForExit(program.pid, std::chrono::seconds(30));
+    if (run.status != -1)
+        program.pid = 0;
+    run.out = out.Drain();
+    run.err = err.Drain();
+    return run;
+}
+
+} // namespace
+
+TEST(Program, HelpAndVersionNeedNoDisplayAndAnUnknownOptionIsAMistake)
+{
+    const Finished help = RunWithoutDisplay({"--help"});
+    ASSERT_TRUE(WIFEXITED(help.status)) << help.err;
+    EXPECT_EQ(WEXITSTATUS(help.status), 0) << help.err;
+    EXPECT_EQ(help.out.rfind("Usage: config-helper [OPTION]... [FILE]\n", 0), 0u) << help.out;
+    EXPECT_NE(help.out.find("FILE is the plugin's INI file"), std::string::npos) << help.out;
+    EXPECT_EQ(help.err, "");
+
+    const Finished version = RunWithoutDisplay({"--version"});
+    ASSERT_TRUE(WIFEXITED(version.status)) << version.err;
+    EXPECT_EQ(WEXITSTATUS(version.status), 0);
+    EXPECT_EQ(version.out, "config-helper 0.3.2\n");
+
+    for (const std::vector<std::string>& mistake :
+         {std::vector<std::string>{"--frobnicate"}, std::vector<std::string>{"a.ini", "b.ini"}}) {
+        SCOPED_TRACE(mistake.front());
+        const Finished run = RunWithoutDisplay(mistake);
+        ASSERT_TRUE(WIFEXITED(run.status)) << run.err;
+        EXPECT_EQ(WEXITSTATUS(run.status), 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find("Try 'config-helper --help' for more information.\n"), std::string::npos) << run.err;
+    }
+    EXPECT_NE(RunWithoutDisplay({"--frobnicate"}).err.find("unknown option '--frobnicate'"), std::string::npos);
+}
+
+namespace {
+
+// Where "Write to INI file" sits in the dialog, and "Write" in its
+// confirmation, on the tests' display.
+constexpr int kWriteIniX = 271;
+constexpr int kWriteIniY = 593;
+constexpr int kConfirmWriteX = 471;
+constexpr int kConfirmWriteY = 223;
+
+std::string Contents(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+// The program writes a file of a few megabytes and is killed at moments
+// spread over the write; the file is then what it was or what it was to
+// become, whole, and so is the copy of the old one beside it.
+TEST(Program, WriteToIniFileKilledAtAnyMomentLeavesTheOldFileOrTheNewOneWhole)
+{
+    X11Session& x11 = Display();
+    ASSERT_TRUE(x11.Connected()) << "no X display";
+    Output err;
+    ASSERT_TRUE(err.Made());
+    std::string old = "# the cockpit\r\n\r\n";
+    for (int key = 0; key < 40000; ++key)
+        old += "[Key" + std::to_string(1000 + key) + "]\r\nmode: command\r\ncommand: sim/some/long/command/name\r\n\r\n";
+    const PaneTexts panes{"", "[Key0163]\r\nmode: command\r\ncommand: sim/lights/landing_lights_toggle\r\n\r\n"};
+    const std::string merged = PluginFile::FromBytes("plugin.ini", old).Merged(ReadPane(panes.result));
+    ASSERT_NE(merged, old);
+
+    bool sawNew = false;
+    // Killed 0, 2, 4, ... ms after "Write"; the last run waits for the new file.
+    for (int run = 0; run < 8; ++run) {
+        SCOPED_TRACE(run);
+        Started started;
+        char folder[] = "/tmp/helper-e2e-XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        started.folder = folder;
+        const std::string file = started.folder + "/plugin.ini";
+        std::ofstream(file, std::ios::binary) << old;
+        std::filesystem::create_directories(started.StateFolder() + "/config-helper");
+        std::ofstream(started.StateFolder() + "/config-helper/panes-1", std::ios::binary) << EncodePanes(panes);
+        started.arguments = {file};
+        Start(started, "Select port", err.writeEnd, err.writeEnd, "stderr");
+        const unsigned long window = WaitForDialog(x11, started.program.pid);
+        ASSERT_NE(window, 0u) << "the dialog did not appear";
+        x11.Click(window, kWriteIniX, kWriteIniY);
+        const unsigned long confirmation =
+            x11.WaitForWindow(started.program.pid, "Write to INI file", std::chrono::seconds(30));
+        ASSERT_NE(confirmation, 0u) << "no confirmation: did the click miss \"Write to INI file\"?";
+        x11.Click(confirmation, kConfirmWriteX, kConfirmWriteY);
+        const bool last = run == 7;
+        if (last) {
+            for (int waited = 0; waited < 30000 && Contents(file) != merged; waited += 20)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2 * run)); // where the kill lands, not a wait
+        }
+        kill(started.program.pid, SIGKILL);
+        waitpid(started.program.pid, nullptr, 0);
+        started.program.pid = 0;
+
+        const std::string now = Contents(file);
+        EXPECT_TRUE(now == old || now == merged) << "a file of " << now.size() << " bytes, neither old nor new";
+        sawNew |= now == merged;
+        if (std::filesystem::exists(file + ".bak")) {
+            const std::string bak = Contents(file + ".bak");
+            EXPECT_TRUE(bak == old) << "a copy of " << bak.size() << " bytes, not the old file";
+        }
+        if (now == merged) {
+            EXPECT_EQ(Contents(file + ".bak"), old);
+        }
+    }
+    EXPECT_TRUE(sawNew) << "the program never wrote the file";
 }
