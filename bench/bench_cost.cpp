@@ -6,8 +6,9 @@
 // it does wall time. Prints one line per figure: metric, value, goal, pass.
 //
 // The same executable is also the guest that holds the real dialog:
-//   bench_cost --guest [PORT [PAGE]]  the dialog, opening PORT when given,
-//                               with notebook page PAGE in front; on close
+//   bench_cost --guest [PORT [PAGE [INI]]]  the dialog, opening PORT when given,
+//                               with notebook page PAGE in front and the
+//                               plugin's file INI open; on close
 //                               it reports its event monitor fields and the
 //                               NumCtrls reading on standard error.
 
@@ -65,13 +66,13 @@ T* Control(wxWindow& dialog, ControlId id)
     return dynamic_cast<T*>(wxWindow::FindWindowByName(NameOf(id), &dialog));
 }
 
-int RunGuest(const char* port, int page)
+int RunGuest(const char* port, int page, const char* pluginFile)
 {
     std::setlocale(LC_CTYPE, "");
     std::setlocale(LC_NUMERIC, "C");
     // The log lines stand for the console's: the check of the order reads them.
     SendUnshownLinesTo(STDOUT_FILENO);
-    loggerDialog dialog(nullptr, wxID_ANY);
+    loggerDialog dialog(nullptr, wxID_ANY, pluginFile ? pluginFile : "");
     if (port) {
         dialog.CallAfter([&dialog, port, page] {
             Control<wxNotebook>(dialog, kNotebook)->SetSelection(static_cast<std::size_t>(page));
@@ -356,17 +357,31 @@ void Flood(X11Session& x11, const Durations& d, double idleOpen)
                 encoder.cpuPercent, writerCpu, 1.3);
 }
 
+// A plugin file of 100,000 sections, [Inp163] among them, as the pages
+// look it up while readings stream.
+std::string LargePluginFile()
+{
+    const std::string path = sandbox + "/plugin.ini";
+    std::ofstream file(path, std::ios::binary);
+    for (int key = 0; key < 100000; ++key)
+        file << "[Key" << key << "]\r\nmode: command\r\ncommand: sim/command/" << key << "\r\n\r\n";
+    file << "[Inp163]\r\nmode: input\r\ndataref: sim/x\r\ntype: int\r\nfactor:     1.00000\r\noffset:      0\r\n";
+    return path;
+}
+
 // One input streaming at 1000 readings a second, NumCtrls in front, beside
-// the floor program showing a reading at every frame.
+// the floor program showing a reading at every frame, and beside the same
+// dialog with a large plugin file open.
 void Readings(X11Session& x11, const Durations& d)
 {
     constexpr int kPerSecond = 1000;
-    SilentBoard silent;
+    SilentBoard silent, withFile;
+    const std::string page = std::to_string(IndexOf(Page::NumCtrls));
     Process floor = Start(x11, {FLOOR_PROGRAM, "--readings"}, "Floor program");
-    Process guest = Start(x11, {self, "--guest", silent.board.SlavePath(), std::to_string(IndexOf(Page::NumCtrls))},
-                          "Config helper");
+    Process guest = Start(x11, {self, "--guest", silent.board.SlavePath(), page}, "Config helper");
+    Process filed = Start(x11, {self, "--guest", withFile.board.SlavePath(), page, LargePluginFile()}, "Config helper");
     std::this_thread::sleep_for(d.settle);
-    const std::vector<double> before = {CpuSeconds(floor.pid), CpuSeconds(guest.pid)};
+    const std::vector<double> before = {CpuSeconds(floor.pid), CpuSeconds(guest.pid), CpuSeconds(filed.pid)};
     const auto start = Clock::now();
     const int total = static_cast<int>(kPerSecond * Seconds(d.window));
     const auto reading = [](int i) { return (i * 37) & 0xFFFF; };
@@ -376,15 +391,18 @@ void Readings(X11Session& x11, const Durations& d)
         for (int n = 0; n < kPerSecond / 100 && i < total; ++n, ++i)
             burst += Format("{1A3%04X}", reading(i));
         silent.board.Send(burst);
+        withFile.board.Send(burst);
     }
     const double wall = Seconds(Clock::now() - start);
     const double floorCpu = 100.0 * (CpuSeconds(floor.pid) - before[0]) / wall;
     const double guestCpu = 100.0 * (CpuSeconds(guest.pid) - before[1]) / wall;
+    const double filedCpu = 100.0 * (CpuSeconds(filed.pid) - before[2]) / wall;
     std::this_thread::sleep_for(1s); // lets the last readings in
     Stop(x11, floor);
     Stop(x11, guest);
-    const bool shown =
-        ReadAll(guest.err).find("bench: reading=" + std::to_string(reading(total - 1)) + "\n") != std::string::npos;
+    Stop(x11, filed);
+    const std::string last = "bench: reading=" + std::to_string(reading(total - 1)) + "\n";
+    const bool shown = ReadAll(guest.err).find(last) != std::string::npos;
     rows.Add("1000 readings/s, NumCtrls in front: CPU",
              Format("%.1f %% of a core", guestCpu) + (shown ? ", last reading shown" : ", LAST READING NOT SHOWN"),
              "<= 10 %, the last reading shown", guestCpu <= 10 && shown);
@@ -392,6 +410,12 @@ void Readings(X11Session& x11, const Durations& d)
              "the yardstick of the visible work", true);
     ReportRatio("1000 readings/s: CPU against the floor program doing the same writes and redraws", "%",
                 guestCpu, floorCpu, 1.3);
+    const bool shownWithFile = ReadAll(filed.err).find(last) != std::string::npos;
+    const double ratio = guestCpu > 0 ? filedCpu / guestCpu : 1e9;
+    rows.Add("1000 readings/s with a plugin file of 100,000 sections open: CPU against none open",
+             Format("%.2f %% (none open %.2f %%) = %.2fx", filedCpu, guestCpu, ratio) +
+                 (shownWithFile ? "" : ", LAST READING NOT SHOWN"),
+             "<= 1.1x, the last reading shown", ratio <= 1.1 && shownWithFile);
 }
 
 // Start-up to the dialog mapped, and the resident size once it has settled:
@@ -424,7 +448,8 @@ int main(int argc, char** argv)
     if (argc >= 2 && std::strcmp(argv[1], "--guest") == 0) {
         if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit())
             return 1;
-        const int status = RunGuest(argc >= 3 ? argv[2] : nullptr, argc >= 4 ? std::atoi(argv[3]) : 0);
+        const int status = RunGuest(argc >= 3 ? argv[2] : nullptr, argc >= 4 ? std::atoi(argv[3]) : 0,
+                                    argc >= 5 ? argv[4] : nullptr);
         wxTheApp->OnExit();
         wxEntryCleanup();
         return status;
