@@ -221,3 +221,40 @@ TEST_F(PluginFileTest, TheFileOpenedLastIsOpenedAtTheNextStartAndOneThatCannotBe
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PluginFileTest, AWriteThatCannotBeDoneSaysWhyAndLeavesThePaneAsItWas)
+{
+    ComposeKey(170);
+    const std::string pane = Text(kResultPane);
+    fs::remove_all(folder);
+    const auto said = Write({wxID_OK});
+    EXPECT_EQ(said.size(), 1u);
+    EXPECT_NE(Text(kIniFileLine).find(file.string()), std::string::npos) << Text(kIniFileLine);
+    EXPECT_EQ(Text(kResultPane), pane);
+    EXPECT_FALSE(fs::exists(file));
+}
+
+} // namespace
+
+namespace {
+
+// A folder where the panes' file goes stands for a disk that takes nothing.
+TEST_F(DialogTest, PanesThatCannotBeKeptSaySoUnderThePaneUntilTheyAreKeptAgain)
+{
+    const std::string kept = DialogInspector::PaneFile(*dialog);
+    ASSERT_FALSE(kept.empty());
+    fs::create_directories(kept + "/in-the-way");
+    EXPECT_EQ(Text(kPaneKeepingLine), "");
+    Find<wxTextCtrl>(kResultPane)->AppendText("[Key0001]\r\n");
+    EXPECT_TRUE(RunEventLoopUntil([&] { return !Text(kPaneKeepingLine).empty(); }))
+        << "nothing said of the panes that were not kept";
+    EXPECT_EQ(Text(kPaneKeepingLine).rfind("The panes could not be kept: ", 0), 0u) << Text(kPaneKeepingLine);
+    // What was in the way went aside with the older panes: the next change is kept.
+    Find<wxTextCtrl>(kResultPane)->AppendText("mode: command\r\n");
+    EXPECT_TRUE(RunEventLoopUntil([&] { return Text(kPaneKeepingLine).empty(); })) << Text(kPaneKeepingLine);
+    EXPECT_TRUE(fs::is_regular_file(kept));
+}
+
+} // namespace

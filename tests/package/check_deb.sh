@@ -45,6 +45,9 @@ dpkg-deb -x "$deb" "$root"
 entry="$root/usr/share/applications/"*.desktop
 entry_value() { sed -n "s/^$1=//p" $entry; }
 exec_line=$(entry_value Exec)
+# The menu starts the program alone; a file manager hands it the file (%f).
+[ "$exec_line" = "config-helper %f" ] || fail "Exec=$exec_line, not the program with its file"
+exec_line=${exec_line% %f}
 [ -x "$root/usr/bin/$exec_line" ] || fail "Exec=$exec_line is not in the package's bin"
 icons="$root/usr/share/icons/hicolor"
 [ -f "$icons/scalable/apps/$(entry_value Icon).svg" ] || fail "no icon named $(entry_value Icon)"
