@@ -35,14 +35,13 @@ constexpr std::array<AxisPair, 16> kAxisPairs = {{
 AxesPage::AxesPage(wxWindow* notebook, SectionSink& results, PluginBindings& bindings)
     : PagePanel(notebook, ID_PANEL3),
       results(results),
-      bindings(bindings)
+      bindingLine(bindings, [this](const PluginFile& file) { return AxisBinding(file, axisChoice->GetSelection()); })
 {
     Build();
     axisChoice->SetSelection(0);
     HighlightAxis(0);
     ShowCalibrationProblem(problemLine, addButton, Problem());
-    bindings.Listen(*this);
-    ShowBinding();
+    bindingLine.ShowBinding();
 }
 
 std::string AxesPage::Problem() const { return CalibrationProblem(calibration.Read(), CalibrationPage::Axes); }
@@ -132,7 +131,7 @@ void AxesPage::OnAxisDatarefChoice(wxCommandEvent&) { UpdateAxisIndexField(); }
 void AxesPage::OnAxisChanged(wxCommandEvent&)
 {
     HighlightAxis(axisChoice->GetSelection());
-    ShowBinding();
+    bindingLine.ShowBinding();
 }
 
 void AxesPage::OnAddAxisSection(wxCommandEvent&)
@@ -146,20 +145,5 @@ void AxesPage::OnAddAxisSection(wxCommandEvent&)
     in.calibration = CalibrateAxisFields(calibration.Read());
     in.dataref = FieldText(axisDatarefField);
     in.name = FieldText(axisSectionField);
-    const std::string section = FormatAxisSection(in);
-    const std::string clash = section.empty() ? "" : bindings.ClashOf(section);
-    results.Append(section); // the remarks block also when no section follows
-    bindingLine.ShowClash(clash);
-}
-
-void AxesPage::PluginFileChanged()
-{
-    bindingLine.ShowClash("");
-    ShowBinding();
-}
-
-void AxesPage::ShowBinding()
-{
-    const PluginFile* file = bindings.OpenFile();
-    bindingLine.ShowBinding(file ? AxisBinding(*file, axisChoice->GetSelection()) : "");
+    bindingLine.Append(results, FormatAxisSection(in)); // the remarks block also when no section follows
 }

@@ -7,16 +7,13 @@
 #include "base/controls.h"
 #include "sections/binding_line.h"
 #include "sections/calibration_grid.h"
-#include "sections/plugin_bindings.h"
 #include "sections/section_sink.h"
 
 #include <array>
 
-class AxesPage : public PagePanel, public BindingListener {
+class AxesPage : public PagePanel {
 public:
     AxesPage(wxWindow* notebook, SectionSink& results, PluginBindings& bindings);
-
-    void PluginFileChanged() override;
 
 private:
     void Build();
@@ -28,11 +25,9 @@ private:
     void OnAddAxisSection(wxCommandEvent& event);
     // Why the calibration gives no section; empty when it gives one.
     std::string Problem() const;
-    void ShowBinding();
 
     SectionSink& results;
-    PluginBindings& bindings;
-    BindingLine bindingLine;
+    BindingLine bindingLine; // the file's [Axis %s] sections on the chosen axis
     std::array<wxTextCtrl*, 16> axisFields{}; // value fields by axis number
     wxChoice* axisDatarefChoice = nullptr;
     wxChoice* axisChoice = nullptr;

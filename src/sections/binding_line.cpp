@@ -13,25 +13,43 @@ wxString FileTextShown(const std::string& bytes)
     return shown.empty() && !bytes.empty() ? wxString(bytes.c_str(), wxConvISO8859_1) : shown;
 }
 
+BindingLine::BindingLine(PluginBindings& bindings, Describe describe)
+    : bindings(bindings),
+      describe(std::move(describe))
+{
+}
+
 wxStaticText* BindingLine::Build(wxWindow* page, ControlId id)
 {
     line = new wxStaticText(page, IdOf(id), "", wxDefaultPosition, wxSize(kLineWidth, -1),
                             wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END, NameOf(id));
     line->SetMinSize(wxSize(kLineWidth, kLineCount * line->GetCharHeight()));
+    bindings.Listen(*this);
     return line;
 }
 
-void BindingLine::ShowBinding(const std::string& text)
+void BindingLine::ShowBinding()
 {
+    const PluginFile* file = bindings.OpenFile();
+    const std::string text = file ? describe(*file) : "";
     if (text == binding)
         return;
     binding = text;
     Show();
 }
 
-void BindingLine::ShowClash(const std::string& text)
+void BindingLine::Append(SectionSink& results, const std::string& section)
 {
-    clash = text;
+    clash = section.empty() ? "" : bindings.ClashOf(section);
+    results.Append(section);
+    Show();
+}
+
+void BindingLine::PluginFileChanged()
+{
+    clash.clear();
+    binding.clear();
+    ShowBinding();
     Show();
 }
 

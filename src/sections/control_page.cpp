@@ -14,12 +14,11 @@ const wxSize kNumberFieldSize(70, -1);
 ControlPage::ControlPage(wxWindow* notebook, SectionSink& results, PluginBindings& bindings)
     : PagePanel(notebook, ID_PANEL1),
       results(results),
-      bindings(bindings)
+      bindingLine(bindings, [this](const PluginFile& file) { return KeyBindingText(file); })
 {
     Build();
     UpdateControlFields();
-    bindings.Listen(*this);
-    ShowBinding();
+    bindingLine.ShowBinding();
 }
 
 void ControlPage::Build()
@@ -80,7 +79,7 @@ void ControlPage::Build()
     Put(sizer, bindingLine.Build(this, ID_STATICTEXT82), {kAllExpand, 5});
 
     // The board's events and the user's typing both change the key number.
-    eventIdField->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { ShowBinding(); });
+    eventIdField->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { bindingLine.ShowBinding(); });
     for (wxChoice* choice : {controlTypeChoice, controlDatarefChoice})
         choice->Bind(wxEVT_CHOICE, &ControlPage::OnControlChoice, this);
     SetSizer(sizer);
@@ -121,11 +120,8 @@ void ControlPage::OnAddControlSection(wxCommandEvent&)
     const std::string section = FormatControlSection(in);
     if (IsToggleSection(in.controlType, in.datarefType))
         LogLine("command_1: %s\n", in.command1.c_str());
-    if (section.empty())
-        return;
-    const std::string clash = bindings.ClashOf(section);
-    results.Append(section);
-    bindingLine.ShowClash(clash);
+    if (!section.empty())
+        bindingLine.Append(results, section);
 }
 
 void ControlPage::ShowEvent(int eventId, const std::string& body)
@@ -134,15 +130,8 @@ void ControlPage::ShowEvent(int eventId, const std::string& body)
     eventBodyField->SetValue(wxString(body.c_str(), wxConvLibc));
 }
 
-void ControlPage::PluginFileChanged()
+// Nothing to look up before an event came or a key number was typed.
+std::string ControlPage::KeyBindingText(const PluginFile& file) const
 {
-    bindingLine.ShowClash("");
-    ShowBinding();
-}
-
-void ControlPage::ShowBinding()
-{
-    // Nothing to look up before an event came or a key number was typed.
-    const PluginFile* file = eventIdField->IsEmpty() ? nullptr : bindings.OpenFile();
-    bindingLine.ShowBinding(file ? KeyBinding(*file, FieldInteger(eventIdField)) : "");
+    return eventIdField->IsEmpty() ? "" : KeyBinding(file, FieldInteger(eventIdField));
 }

@@ -8,7 +8,6 @@
 #include "base/controls.h"
 #include "exchange/event_monitor.h"
 #include "sections/binding_line.h"
-#include "sections/plugin_bindings.h"
 #include "sections/section_sink.h"
 
 #include <wx/choice.h>
@@ -16,12 +15,11 @@
 
 struct ControlSectionInput;
 
-class ControlPage : public PagePanel, public EventMonitor, public BindingListener {
+class ControlPage : public PagePanel, public EventMonitor {
 public:
     ControlPage(wxWindow* notebook, SectionSink& results, PluginBindings& bindings);
 
     void ShowEvent(int eventId, const std::string& body) override;
-    void PluginFileChanged() override;
 
 private:
     void Build();
@@ -30,10 +28,10 @@ private:
     ControlSectionInput Read() const;
     void OnControlChoice(wxCommandEvent& event);
     void OnAddControlSection(wxCommandEvent& event);
-    void ShowBinding();
+    // The file's [Key%04d] section of the key number, once there is one.
+    std::string KeyBindingText(const PluginFile& file) const;
 
     SectionSink& results;
-    PluginBindings& bindings;
     BindingLine bindingLine;
     wxTextCtrl* eventBodyField = nullptr; // "Last control event:"
     wxTextCtrl* eventIdField = nullptr;   // "EvID(decimal)", the key number

@@ -13,13 +13,13 @@ const wxSize kNumberFieldSize(60, -1);
 IndicationPage::IndicationPage(wxWindow* notebook, SectionSink& results, TestDataSink& board,
                                PluginBindings& bindings)
     : PagePanel(notebook, ID_PANEL2),
-      results(results), board(board), bindings(bindings)
+      results(results), board(board),
+      bindingLine(bindings, [this](const PluginFile& file) { return IndicationBindingText(file); })
 {
     Build();
     UpdateIndicationFields();
     TellTestData();
-    bindings.Listen(*this);
-    ShowBinding();
+    bindingLine.ShowBinding();
 }
 
 void IndicationPage::Build()
@@ -116,7 +116,7 @@ void IndicationPage::Build()
     for (wxTextCtrl* field : {indicationSectionField, unitField, positionField, lengthField})
         field->Bind(wxEVT_TEXT, [this](wxCommandEvent& event) {
             event.Skip(); // the test data follows the same fields
-            ShowBinding();
+            bindingLine.ShowBinding();
         });
     SetSizer(sizer);
     sizer->Fit(this);
@@ -164,7 +164,7 @@ void IndicationPage::OnIndicationChoice(wxCommandEvent&)
 {
     TellTestData();
     UpdateIndicationFields();
-    ShowBinding();
+    bindingLine.ShowBinding();
 }
 
 void IndicationPage::OnTestFieldChanged(wxCommandEvent&) { TellTestData(); }
@@ -172,28 +172,13 @@ void IndicationPage::OnTestFieldChanged(wxCommandEvent&) { TellTestData(); }
 void IndicationPage::OnAddIndicationSection(wxCommandEvent&)
 {
     const std::string section = FormatIndicationSection(Read());
-    if (section.empty())
-        return;
-    const std::string clash = bindings.ClashOf(section);
-    results.Append(section);
-    bindingLine.ShowClash(clash);
+    if (!section.empty())
+        bindingLine.Append(results, section);
 }
 
-void IndicationPage::PluginFileChanged()
+std::string IndicationPage::IndicationBindingText(const PluginFile& file) const
 {
-    bindingLine.ShowClash("");
-    ShowBinding();
-}
-
-void IndicationPage::ShowBinding()
-{
-    const PluginFile* file = bindings.OpenFile();
-    if (!file) {
-        bindingLine.ShowBinding("");
-        return;
-    }
     const bool discrete = indicationTypeChoice->GetSelection() == 2;
-    bindingLine.ShowBinding(IndicationBinding(*file, {FieldText(indicationSectionField), !discrete,
-                                                      FieldInteger(unitField), FieldInteger(positionField),
-                                                      FieldInteger(lengthField)}));
+    return IndicationBinding(file, {FieldText(indicationSectionField), !discrete, FieldInteger(unitField),
+                                    FieldInteger(positionField), FieldInteger(lengthField)});
 }

@@ -8,7 +8,6 @@
 #include "base/controls.h"
 #include "exchange/test_data.h"
 #include "sections/binding_line.h"
-#include "sections/plugin_bindings.h"
 #include "sections/section_sink.h"
 
 #include <wx/checkbox.h>
@@ -19,11 +18,9 @@
 
 struct IndicationSectionInput;
 
-class IndicationPage : public PagePanel, public BindingListener {
+class IndicationPage : public PagePanel {
 public:
     IndicationPage(wxWindow* notebook, SectionSink& results, TestDataSink& board, PluginBindings& bindings);
-
-    void PluginFileChanged() override;
 
 private:
     void Build();
@@ -34,11 +31,11 @@ private:
     void OnIndicationChoice(wxCommandEvent& event);
     void OnTestFieldChanged(wxCommandEvent& event);
     void OnAddIndicationSection(wxCommandEvent& event);
-    void ShowBinding();
+    // The file's [IND %s] sections of the section name and on the output.
+    std::string IndicationBindingText(const PluginFile& file) const;
 
     SectionSink& results;
     TestDataSink& board;
-    PluginBindings& bindings;
     BindingLine bindingLine;
     wxChoice* indicationTypeChoice = nullptr;
     wxChoice* indicationDatarefChoice = nullptr;

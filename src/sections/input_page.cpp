@@ -16,12 +16,11 @@ constexpr int kTraceStepMs = 200;
 InputPage::InputPage(wxWindow* notebook, SectionSink& results, PluginBindings& bindings)
     : PagePanel(notebook, ID_PANEL6),
       results(results),
-      bindings(bindings)
+      bindingLine(bindings, [this](const PluginFile& file) { return InputBindingText(file); })
 {
     Build();
     ShowCalibration();
-    bindings.Listen(*this);
-    ShowBinding();
+    bindingLine.ShowBinding();
 }
 
 void InputPage::Build()
@@ -67,7 +66,7 @@ void InputPage::Build()
     Put(sizer, addButton, {kAllCentred, 5});
     Put(sizer, bindingLine.Build(this, ID_STATICTEXT83), {kAllExpand, 5});
     // The board's readings and the user's typing both change the section's name.
-    inputEventField->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { ShowBinding(); });
+    inputEventField->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { bindingLine.ShowBinding(); });
 
     traceTimer.Bind(wxEVT_TIMER, &InputPage::OnTraceTimer, this);
     Bind(wxEVT_PAINT, &InputPage::OnInputPagePaint, this);
@@ -201,21 +200,11 @@ void InputPage::OnAddInputSection(wxCommandEvent&)
     in.calibration = CalibrateInputFields(fields);
     in.dataref = FieldText(inputDatarefField);
     in.name = FieldText(inputEventField);
-    const std::string section = FormatInputSection(in);
-    const std::string clash = section.empty() ? "" : bindings.ClashOf(section);
-    results.Append(section); // the remarks block also when no section follows
-    bindingLine.ShowClash(clash);
+    bindingLine.Append(results, FormatInputSection(in)); // the remarks block also when no section follows
 }
 
-void InputPage::PluginFileChanged()
+// Nothing to look up before a reading came or an identifier was typed.
+std::string InputPage::InputBindingText(const PluginFile& file) const
 {
-    bindingLine.ShowClash("");
-    ShowBinding();
-}
-
-void InputPage::ShowBinding()
-{
-    // Nothing to look up before a reading came or an identifier was typed.
-    const PluginFile* file = inputEventField->IsEmpty() ? nullptr : bindings.OpenFile();
-    bindingLine.ShowBinding(file ? InputBinding(*file, FieldText(inputEventField)) : "");
+    return inputEventField->IsEmpty() ? "" : InputBinding(file, FieldText(inputEventField));
 }

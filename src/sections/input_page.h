@@ -11,7 +11,6 @@
 #include "sections/binding_line.h"
 #include "sections/calibration_grid.h"
 #include "sections/live_reading.h"
-#include "sections/plugin_bindings.h"
 #include "sections/section_sink.h"
 
 #include <wx/stattext.h>
@@ -20,13 +19,12 @@
 
 class ReadingGauge;
 
-class InputPage : public PagePanel, public ReadingMonitor, public BindingListener {
+class InputPage : public PagePanel, public ReadingMonitor {
 public:
     InputPage(wxWindow* notebook, SectionSink& results, PluginBindings& bindings);
 
     bool Record(const DeviceMessage& message, LiveClock::time_point at) override;
     void ShowReading(int eventId, const std::string& body, int value) override;
-    void PluginFileChanged() override;
 
 private:
     void Build();
@@ -41,10 +39,10 @@ private:
     void OnSweep(wxCommandEvent& event);
     void OnTraceTimer(wxTimerEvent& event);
     void OnAddInputSection(wxCommandEvent& event);
-    void ShowBinding();
+    // The file's [Inp%s] section of the identifier, once there is one.
+    std::string InputBindingText(const PluginFile& file) const;
 
     SectionSink& results;
-    PluginBindings& bindings;
     BindingLine bindingLine;
     wxTextCtrl* eventBodyField = nullptr;  // "Last control event:"
     wxTextCtrl* inputEventField = nullptr; // "EvId(decimal)", the section name
