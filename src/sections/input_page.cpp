@@ -5,6 +5,8 @@
 #include "base/number_text.h"
 #include "sections/reading_gauge.h"
 
+#include <cmath>
+
 namespace {
 const wxSize kNameFieldSize(300, -1);
 const wxSize kNumberFieldSize(70, -1);
@@ -55,8 +57,8 @@ void InputPage::Build()
     sweepButton->Bind(wxEVT_TOGGLEBUTTON, &InputPage::OnSweep, this);
     Put(calibrationRow, sweepButton, {kAllCentred, 5});
     Put(sizer, calibrationRow, {kAllCentredHorizontally, 0});
-    problemLine = NewProblemLine(this, ID_STATICTEXT72);
-    Put(sizer, problemLine, {kAllCentred, 2});
+    calibrationLine = NewCalibrationLine(this, ID_STATICTEXT72);
+    Put(sizer, calibrationLine, {kAllCentred, 2});
     Put(sizer, NewHorizontalLine(this, ID_STATICLINE11), {kAllExpand, 5});
     addButton = NewButton(this, ID_BUTTON21, "Add Dataref  put section");
     addButton->Bind(wxEVT_BUTTON, &InputPage::OnAddInputSection, this);
@@ -122,10 +124,13 @@ void InputPage::ShowReading(int eventId, const std::string& body, int value)
 
 void InputPage::ShowCalibration()
 {
-    const CalibrationFields fields = calibration.Read();
-    const std::string problem = CalibrationProblem(fields, CalibrationPage::NumCtrls);
-    ShowCalibrationProblem(problemLine, addButton, problem);
+    ShowCalibrationLine(calibrationLine, addButton, calibration.Describe(CalibrationPage::NumCtrls));
+    ShowGauge();
+}
 
+void InputPage::ShowGauge()
+{
+    const CalibrationFields fields = calibration.Read();
     ReadingGauge::View view;
     view.reading = lastReading;
     view.deviceMin = ParseInteger(fields.deviceMin);
@@ -133,24 +138,26 @@ void InputPage::ShowCalibration()
     if (fields.hasCenter)
         view.deviceCenter = ParseInteger(fields.deviceCenter);
     view.zoomed = zoomBox->GetValue();
+    view.noise = history.Noise(LiveClock::now());
     if (lastReading) {
         const Calibration composed = CalibrateInputFields(fields);
-        if (problem.empty())
-            view.simulatorValue = SimulatorValueText(SimulatorValue(composed, *lastReading));
-        view.speech = GaugeSpeech(*lastReading, composed);
+        const double value = SimulatorValue(composed, *lastReading);
+        if (std::isfinite(value))
+            view.simulatorValue = SimulatorValueText(value);
+        view.speech = GaugeSpeech(*lastReading, composed, view.noise);
     }
     gauge->Show(view);
 }
 
-// The trace keeps moving while the input rests, until its readings have
-// all passed out of it or the page is out of sight.
+// The trace and the noise keep moving while the input rests, until its
+// readings have all passed out of the trace or the page is out of sight.
 void InputPage::OnTraceTimer(wxTimerEvent&)
 {
     if (!IsShownOnScreen() || LiveClock::now() - lastReadingAt > ReadingHistory::kTraceSpan) {
         traceTimer.Stop();
         return;
     }
-    gauge->Refresh(false);
+    ShowGauge();
 }
 
 void InputPage::UpdateInputIndexField()
@@ -185,9 +192,11 @@ void InputPage::OnSweep(wxCommandEvent&)
 
 void InputPage::OnAddInputSection(wxCommandEvent&)
 {
+    calibration.AddPressed();
+    ShowCalibration();
     const CalibrationFields fields = calibration.Read();
     if (!CalibrationProblem(fields, CalibrationPage::NumCtrls).empty())
-        return; // the problem line says why
+        return; // the line under the grid says why
     AnalogSectionInput in;
     in.datarefType = inputDatarefChoice->GetSelection();
     in.index = FieldInteger(inputIndexField);

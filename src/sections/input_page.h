@@ -29,9 +29,10 @@ private:
     void Build();
     wxSizer* BuildReadings();
     void UpdateInputIndexField();
-    // The gauge, the problem line and "Add" after a reading or a change of
-    // the calibration.
+    // The line under the calibration grid, "Add" and the gauge after a
+    // reading or a change of the calibration.
     void ShowCalibration();
+    void ShowGauge();
     void OnInputDatarefChoice(wxCommandEvent& event);
     void OnInputPagePaint(wxPaintEvent& event);
     void OnFilterText(wxCommandEvent& event);
@@ -51,7 +52,7 @@ private:
     wxTextCtrl* inputDatarefField = nullptr;
     CalibrationGrid calibration;
     wxToggleButton* sweepButton = nullptr;
-    wxStaticText* problemLine = nullptr;
+    wxStaticText* calibrationLine = nullptr;
     wxButton* addButton = nullptr;
 
     EventFilter filter{""};
