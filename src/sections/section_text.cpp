@@ -317,18 +317,17 @@ const NeededField kNeededInputFields[] = {
 
 } // namespace
 
-std::vector<std::string> EmptyInputFields(const CalibrationFields& f)
+std::string FirstEmptyInputField(const CalibrationFields& f)
 {
-    std::vector<std::string> empty;
     for (const NeededField& field : kNeededInputFields)
         if ((f.hasCenter || !field.onlyWithCenter) && (f.*field.text).empty())
-            empty.emplace_back(field.name);
-    return empty;
+            return field.name;
+    return {};
 }
 
 Calibration CalibrateInputFields(const CalibrationFields& f)
 {
-    if (!EmptyInputFields(f).empty())
+    if (!FirstEmptyInputField(f).empty())
         return Calibration{};
     return CalibrateAxisFields(f);
 }
@@ -376,16 +375,7 @@ std::string SimulatorValueText(double value)
 
 namespace {
 
-// "SimMax is empty", "SimMax and SimMin are empty", "A, B and C are empty".
-std::string EmptyFieldsText(const std::vector<std::string>& names)
-{
-    std::string text;
-    for (std::size_t i = 0; i < names.size(); ++i)
-        text += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
-    return text + (names.size() == 1 ? " is empty" : " are empty");
-}
-
-// "0 → 0.000, 65535 → 1.000": the simulator value at each device reading.
+// "100 → 0.000, 900 → 40.000": the simulator value at each device reading.
 std::string EndsText(const Calibration& c, const std::vector<int>& readings)
 {
     std::string text;
@@ -399,9 +389,9 @@ std::string EndsText(const Calibration& c, const std::vector<int>& readings)
 std::string CalibrationOutcome(const CalibrationFields& f, CalibrationPage page)
 {
     if (page == CalibrationPage::NumCtrls) {
-        const std::vector<std::string> empty = EmptyInputFields(f);
+        const std::string empty = FirstEmptyInputField(f);
         if (!empty.empty())
-            return EmptyFieldsText(empty) + ": the section gets factor 1, offset 0";
+            return empty + " is empty: the section gets factor 1, offset 0";
     }
     const Calibration c = CalibrateAxisFields(f);
     if (ReadReal(FactorText(c)) == 0.0)

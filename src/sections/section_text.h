@@ -98,10 +98,10 @@ struct CalibrationFields {
     bool hasCenter = false;
 };
 
-// The names of the NumCtrls fields that its calibration needs and that are
-// empty, in the grid's order: DeviceMax, SimMax, SimMin and DeviceMin, and
-// DevCenter while "Has center" is checked.
-std::vector<std::string> EmptyInputFields(const CalibrationFields& fields);
+// The name of the first NumCtrls field, in the grid's order, that its
+// calibration needs and that is empty: DeviceMax, SimMax, SimMin and
+// DeviceMin, and DevCenter while "Has center" is checked. Empty when none is.
+std::string FirstEmptyInputField(const CalibrationFields& fields);
 // NumCtrls: factor 1 and offset 0 while a field it needs is empty.
 Calibration CalibrateInputFields(const CalibrationFields& fields);
 // Axes: empty fields count as 0.

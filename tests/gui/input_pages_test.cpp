@@ -174,9 +174,9 @@ TEST_F(InputPagesTest, TheLineUnderTheGridSaysWhatTheSectionGets)
         {kInput,
          kInputCalibrationProblem,
          {
-             {kInput.add, "", "DeviceMax, SimMax, SimMin and DeviceMin are empty" + fallback, false},
-             {kInput.deviceMax, "65535", "SimMax, SimMin and DeviceMin are empty" + fallback, false},
-             {kInput.deviceMin, "0", "SimMax and SimMin are empty" + fallback, false},
+             {kInput.add, "", "DeviceMax is empty" + fallback, false},
+             {kInput.deviceMax, "65535", "SimMax is empty" + fallback, false},
+             {kInput.deviceMin, "0", "SimMax is empty" + fallback, false},
              {kInput.simMax, "1", "SimMin is empty" + fallback, false},
              {kInput.simMin, "0", "0 " + arrow + " 0.000, 65535 " + arrow + " 1.003", false},
              {kInput.hasCenter, "1", "DevCenter is empty" + fallback, false},

@@ -133,39 +133,39 @@ CalibrationFields Fields(const char* deviceMax, const char* deviceCenter, const 
 
 TEST(CalibrateFields, NumCtrlsFallsBackWhileAFieldItNeedsIsEmpty)
 {
-    using Names = std::vector<std::string>;
     struct Case {
         const char* what;
         CalibrationFields fields;
-        Names empty;
+        const char* firstEmpty;
         double factor, offset; // NumCtrls
     } const cases[] = {
         // Without a centre DevCenter is not needed, empty or not.
-        {"all filled", Fields("1024", "x", "0", "1", "0"), {}, 1.0 / 1024, 0},
-        {"DevCenter empty", Fields("1024", "", "0", "1", "0"), {}, 1.0 / 1024, 0},
-        {"DeviceMax empty", Fields("", "", "0", "1", "0"), {"DeviceMax"}, 1, 0},
-        {"SimMax empty", Fields("1024", "", "0", "", "0"), {"SimMax"}, 1, 0},
-        {"SimMin empty", Fields("1024", "", "0", "1", ""), {"SimMin"}, 1, 0},
-        {"DeviceMin empty", Fields("1024", "", "", "1", "0"), {"DeviceMin"}, 1, 0},
-        {"all empty", Fields("", "", "", "", ""), {"DeviceMax", "SimMax", "SimMin", "DeviceMin"}, 1, 0},
-        {"a text that is no number is not empty", Fields("1024", "", "abc", "1", "0"), {}, 1.0 / 1024, 0},
-        {"a blank is not empty", Fields("1024", "", " ", "1", "0"), {}, 1.0 / 1024, 0},
+        {"all filled", Fields("1024", "x", "0", "1", "0"), "", 1.0 / 1024, 0},
+        {"DevCenter empty", Fields("1024", "", "0", "1", "0"), "", 1.0 / 1024, 0},
+        {"DeviceMax empty", Fields("", "", "0", "1", "0"), "DeviceMax", 1, 0},
+        {"SimMax empty", Fields("1024", "", "0", "", "0"), "SimMax", 1, 0},
+        {"SimMin empty", Fields("1024", "", "0", "1", ""), "SimMin", 1, 0},
+        {"DeviceMin empty", Fields("1024", "", "", "1", "0"), "DeviceMin", 1, 0},
+        {"all empty", Fields("", "", "", "", ""), "DeviceMax", 1, 0},
+        {"SimMin and DeviceMin empty", Fields("1024", "", "", "1", ""), "SimMin", 1, 0},
+        {"a text that is no number is not empty", Fields("1024", "", "abc", "1", "0"), "", 1.0 / 1024, 0},
+        {"a blank is not empty", Fields("1024", "", " ", "1", "0"), "", 1.0 / 1024, 0},
         // With a centre it is.
-        {"centre, all filled", Fields("1023", "512", "1", "1", "-1", true), {}, 2.0 / 1022, 512},
-        {"centre, DevCenter empty", Fields("1023", "", "1", "1", "-1", true), {"DevCenter"}, 1, 0},
-        {"centre, DevCenter and SimMin empty", Fields("1023", "", "1", "1", "", true), {"DevCenter", "SimMin"}, 1, 0},
-        {"centre, all empty", Fields("", "", "", "", "", true),
-         {"DeviceMax", "SimMax", "DevCenter", "SimMin", "DeviceMin"}, 1, 0},
+        {"centre, all filled", Fields("1023", "512", "1", "1", "-1", true), "", 2.0 / 1022, 512},
+        {"centre, DevCenter empty", Fields("1023", "", "1", "1", "-1", true), "DevCenter", 1, 0},
+        {"centre, DevCenter and SimMin empty", Fields("1023", "", "1", "1", "", true), "DevCenter", 1, 0},
+        {"centre, SimMax and DevCenter empty", Fields("1023", "", "1", "", "-1", true), "SimMax", 1, 0},
+        {"centre, all empty", Fields("", "", "", "", "", true), "DeviceMax", 1, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(EmptyInputFields(c.fields), c.empty);
+        EXPECT_EQ(FirstEmptyInputField(c.fields), c.firstEmpty);
         const Calibration input = CalibrateInputFields(c.fields);
         EXPECT_DOUBLE_EQ(input.factor, c.factor);
         EXPECT_NEAR(input.offset, c.offset, 1e-9);
         // Axes never falls back: an empty field counts as 0.
         const Calibration axis = CalibrateAxisFields(c.fields);
-        if (c.empty.empty())
+        if (*c.firstEmpty == '\0')
             EXPECT_DOUBLE_EQ(axis.factor, input.factor);
         else
             EXPECT_NE(axis.factor, 1.0);
@@ -321,16 +321,16 @@ TEST(CalibrationLine, SaysNothingBeforeThereIsAnythingToJudge)
         {"Axes, empty with a centre, before Add", Fields("", "", "", "", "", true), Axes, false, "", false},
         {"Axes, empty, Add pressed", Fields("", "", "", "", ""), Axes, true,
          "DeviceMax equals DeviceMin: no factor can be computed", true},
-        {"NumCtrls, empty, Add pressed", Fields("", "", "", "", ""), NumCtrls, true,
-         "DeviceMax, SimMax, SimMin and DeviceMin are empty" + fallback, false},
+        {"NumCtrls, empty, Add pressed", Fields("", "", "", "", ""), NumCtrls, true, "DeviceMax is empty" + fallback,
+         false},
         {"Axes, one field typed", Fields("", "", "", "1", ""), Axes, false,
          "DeviceMax equals DeviceMin: no factor can be computed", true},
         {"Axes, DevCenter typed without a centre", Fields("", "5", "", "", ""), Axes, false,
          "DeviceMax equals DeviceMin: no factor can be computed", true},
-        {"NumCtrls, one field typed", Fields("65535", "", "", "", ""), NumCtrls, false,
-         "SimMax, SimMin and DeviceMin are empty" + fallback, false},
-        {"NumCtrls, two empty", Fields("65535", "", "0", "", ""), NumCtrls, false, "SimMax and SimMin are empty" + fallback,
+        {"NumCtrls, one field typed", Fields("65535", "", "", "", ""), NumCtrls, false, "SimMax is empty" + fallback,
          false},
+        {"NumCtrls, the first empty in the grid's order", Fields("65535", "", "", "1", ""), NumCtrls, false,
+         "SimMin is empty" + fallback, false},
         {"NumCtrls, SimMax empty", Fields("65535", "", "0", "", "0"), NumCtrls, false, "SimMax is empty" + fallback,
          false},
         {"NumCtrls, DevCenter empty with a centre", Fields("1023", "", "1", "1", "-1", true), NumCtrls, false,
