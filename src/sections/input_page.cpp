@@ -89,7 +89,7 @@ wxSizer* InputPage::BuildReadings()
     Put(gaugeRow, gauge, {kAllCentred, 5});
     zoomBox = NewCheckBox(this, ID_CHECKBOX5, "Zoom");
     zoomBox->SetToolTip(_("Scale the gauge to the range seen instead of 0 to 65535"));
-    zoomBox->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { ShowCalibration(); });
+    zoomBox->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { ShowGauge(); });
     Put(gaugeRow, zoomBox, {kAllCentred, 5});
     Put(readings, gaugeRow, {kAllExpand, 0});
     return readings;
@@ -117,7 +117,7 @@ void InputPage::ShowReading(int eventId, const std::string& body, int value)
     lastReading = value;
     if (sweep.IsOn() && sweep.Range())
         calibration.SetDeviceRange(sweep.Range()->lowest, sweep.Range()->highest);
-    ShowCalibration();
+    ShowGauge(); // the line under the grid follows the fields, not the readings
     if (!traceTimer.IsRunning())
         traceTimer.Start(kTraceStepMs);
 }

@@ -30,8 +30,10 @@ private:
     wxSizer* BuildReadings();
     void UpdateInputIndexField();
     // The line under the calibration grid, "Add" and the gauge after a
-    // reading or a change of the calibration.
+    // change of the calibration.
     void ShowCalibration();
+    // The gauge after a reading, a change of the calibration or of "Zoom",
+    // and while the input rests.
     void ShowGauge();
     void OnInputDatarefChoice(wxCommandEvent& event);
     void OnInputPagePaint(wxPaintEvent& event);
