@@ -234,9 +234,9 @@ std::string FormatIndicationSection(const IndicationSectionInput& in)
 namespace {
 
 constexpr const char kOffsetConversion[] = "%6.0f";
-// Beyond this the factor would need more digits than a line of the plugin's
-// file should carry; 20 decimals hold within 0.5 % any factor of 1e-18 or
-// more, a simulator span of a millionth over the widest device range.
+// Where the search for decimals ends: 20 hold within 0.5 % any factor of
+// 1e-18 or more, a simulator span of a millionth over the widest device
+// range; a smaller factor is written with 20 and reads as 0.
 constexpr int kMostFactorDecimals = 20;
 // How far the section may take the factor, and the simulator at the ends of
 // the device range, from what the fields ask for.
