@@ -245,6 +245,8 @@ TEST(AnalogSections, TheFactorTakesTheDecimalsItsRangeNeeds)
         // An offset far from the readings carries the factor's error to the
         // ends: 0.00098 would give 101.257 at 1023.
         {"10 bits onto 100 to 101", Fields("1023", "", "0", "101", "100"), "  0.0009775", "-102300"},
+        {"a factor too small for 20 decimals", Fields("1000", "", "0", "1e-25", "0"), "0.00000000000000000000",
+         "     0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
