@@ -40,11 +40,14 @@ AxesPage::AxesPage(wxWindow* notebook, SectionSink& results, PluginBindings& bin
     Build();
     axisChoice->SetSelection(0);
     HighlightAxis(0);
-    ShowCalibrationProblem(problemLine, addButton, Problem());
+    ShowCalibration();
     bindingLine.ShowBinding();
 }
 
-std::string AxesPage::Problem() const { return CalibrationProblem(calibration.Read(), CalibrationPage::Axes); }
+void AxesPage::ShowCalibration()
+{
+    ShowCalibrationLine(calibrationLine, addButton, calibration.Describe(CalibrationPage::Axes));
+}
 
 void AxesPage::Build()
 {
@@ -92,10 +95,10 @@ void AxesPage::Build()
                       {ID_BUTTON12, ID_TEXTCTRL44, ID_STATICTEXT65, ID_TEXTCTRL54, ID_BUTTON13, ID_TEXTCTRL52,
                        ID_STATICTEXT66, ID_TEXTCTRL55, ID_BUTTON14, ID_TEXTCTRL53, ID_STATICTEXT67, ID_CHECKBOX3},
                       [this] { return axisFields[static_cast<std::size_t>(axisChoice->GetSelection())]; },
-                      [this] { ShowCalibrationProblem(problemLine, addButton, Problem()); });
+                      [this] { ShowCalibration(); });
     Put(sizer, calibrationRow, {kAllExpand, 0});
-    problemLine = NewProblemLine(this, ID_STATICTEXT73);
-    Put(sizer, problemLine, {kAllCentred, 2});
+    calibrationLine = NewCalibrationLine(this, ID_STATICTEXT73);
+    Put(sizer, calibrationLine, {kAllCentred, 2});
     addButton = NewButton(this, ID_BUTTON10, "Add axis section");
     addButton->Bind(wxEVT_BUTTON, &AxesPage::OnAddAxisSection, this);
     Put(sizer, addButton, {kAllCentred, 5});
@@ -136,8 +139,10 @@ void AxesPage::OnAxisChanged(wxCommandEvent&)
 
 void AxesPage::OnAddAxisSection(wxCommandEvent&)
 {
-    if (!Problem().empty())
-        return; // the problem line says why
+    calibration.AddPressed();
+    ShowCalibration();
+    if (!CalibrationProblem(calibration.Read(), CalibrationPage::Axes).empty())
+        return; // the line under the grid says why
     AnalogSectionInput in;
     in.datarefType = axisDatarefChoice->GetSelection();
     in.axis = axisChoice->GetSelection();

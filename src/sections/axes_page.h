@@ -23,8 +23,8 @@ private:
     void OnAxisDatarefChoice(wxCommandEvent& event);
     void OnAxisChanged(wxCommandEvent& event);
     void OnAddAxisSection(wxCommandEvent& event);
-    // Why the calibration gives no section; empty when it gives one.
-    std::string Problem() const;
+    // The line under the calibration grid and "Add".
+    void ShowCalibration();
 
     SectionSink& results;
     BindingLine bindingLine; // the file's [Axis %s] sections on the chosen axis
@@ -35,6 +35,6 @@ private:
     wxTextCtrl* axisSectionField = nullptr;
     wxTextCtrl* axisIndexField = nullptr;
     CalibrationGrid calibration;
-    wxStaticText* problemLine = nullptr;
+    wxStaticText* calibrationLine = nullptr;
     wxButton* addButton = nullptr;
 };

@@ -65,7 +65,12 @@ CalibrationFields CalibrationGrid::Read() const
             FieldText(simMax),    FieldText(simMin),       hasCenter->GetValue()};
 }
 
-wxStaticText* NewProblemLine(wxWindow* page, ControlId id)
+CalibrationLine CalibrationGrid::Describe(CalibrationPage page) const
+{
+    return DescribeCalibration(Read(), page, addPressed);
+}
+
+wxStaticText* NewCalibrationLine(wxWindow* page, ControlId id)
 {
     // As wide as the page's grids, so that a reason needs no new layout.
     auto* line = new wxStaticText(page, IdOf(id), "", wxDefaultPosition, wxSize(560, -1),
@@ -74,17 +79,18 @@ wxStaticText* NewProblemLine(wxWindow* page, ControlId id)
     return line;
 }
 
-void ShowCalibrationProblem(wxStaticText* line, wxButton* add, const std::string& problem)
+void ShowCalibrationLine(wxStaticText* line, wxButton* add, const CalibrationLine& said)
 {
-    const wxString text = wxString::FromUTF8(problem);
+    const wxString text = wxString::FromUTF8(said.text);
     if (line->GetLabel() == text)
         return;
     line->SetLabel(text);
-    if (problem.empty())
+    const wxString reason = said.stopsAdd ? text : wxString();
+    if (reason.empty())
         add->UnsetToolTip();
     else
-        add->SetToolTip(text);
-    DescribeForScreenReaders(add, text);
+        add->SetToolTip(reason);
+    DescribeForScreenReaders(add, reason);
 }
 
 wxChoice* NewDatarefTypeChoice(wxWindow* page, ControlId id)

@@ -38,10 +38,16 @@ public:
     // Sets the device range's fields, as typing would.
     void SetDeviceRange(int lowest, int highest);
     void SetDeviceCenter(int centre);
+    // The page's "Add" was pressed: from now on the line under the grid
+    // judges the fields, empty or not.
+    void AddPressed() { addPressed = true; }
+    // What the line under the grid says of the fields.
+    CalibrationLine Describe(CalibrationPage page) const;
 
 private:
     void ShowCentre();
 
+    bool addPressed = false;
     ReadingField reading;
     std::function<void()> changed;
     wxButton* centreButton = nullptr;
@@ -53,12 +59,12 @@ private:
     wxCheckBox* hasCenter = nullptr;
 };
 
-// The line under the grid that says why no section can be composed, empty
-// while one can.
-wxStaticText* NewProblemLine(wxWindow* page, ControlId id);
-// Shows `problem` on that line, and as tooltip and accessible description
-// of the page's "Add" button.
-void ShowCalibrationProblem(wxStaticText* line, wxButton* add, const std::string& problem);
+// The line under the grid that says why no section can be composed, or what
+// the section will make of the device range.
+wxStaticText* NewCalibrationLine(wxWindow* page, ControlId id);
+// Shows `said` on that line; a reason that stops "Add" also as tooltip and
+// accessible description of the page's "Add" button.
+void ShowCalibrationLine(wxStaticText* line, wxButton* add, const CalibrationLine& said);
 
 wxChoice* NewDatarefTypeChoice(wxWindow* page, ControlId id);
 // Enables "Index:" for arrays and disables it for plain datarefs; the empty

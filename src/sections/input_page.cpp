@@ -6,6 +6,8 @@
 #include "sections/bindings.h"
 #include "sections/reading_gauge.h"
 
+#include <cmath>
+
 namespace {
 const wxSize kNameFieldSize(300, -1);
 const wxSize kNumberFieldSize(70, -1);
@@ -58,8 +60,8 @@ void InputPage::Build()
     sweepButton->Bind(wxEVT_TOGGLEBUTTON, &InputPage::OnSweep, this);
     Put(calibrationRow, sweepButton, {kAllCentred, 5});
     Put(sizer, calibrationRow, {kAllCentredHorizontally, 0});
-    problemLine = NewProblemLine(this, ID_STATICTEXT72);
-    Put(sizer, problemLine, {kAllCentred, 2});
+    calibrationLine = NewCalibrationLine(this, ID_STATICTEXT72);
+    Put(sizer, calibrationLine, {kAllCentred, 2});
     Put(sizer, NewHorizontalLine(this, ID_STATICLINE11), {kAllExpand, 5});
     addButton = NewButton(this, ID_BUTTON21, "Add Dataref  put section");
     addButton->Bind(wxEVT_BUTTON, &InputPage::OnAddInputSection, this);
@@ -93,7 +95,7 @@ wxSizer* InputPage::BuildReadings()
     Put(gaugeRow, gauge, {kAllCentred, 5});
     zoomBox = NewCheckBox(this, ID_CHECKBOX5, "Zoom");
     zoomBox->SetToolTip(_("Scale the gauge to the range seen instead of 0 to 65535"));
-    zoomBox->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { ShowCalibration(); });
+    zoomBox->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { ShowGauge(); });
     Put(gaugeRow, zoomBox, {kAllCentred, 5});
     Put(readings, gaugeRow, {kAllExpand, 0});
     return readings;
@@ -121,17 +123,20 @@ void InputPage::ShowReading(int eventId, const std::string& body, int value)
     lastReading = value;
     if (sweep.IsOn() && sweep.Range())
         calibration.SetDeviceRange(sweep.Range()->lowest, sweep.Range()->highest);
-    ShowCalibration();
+    ShowGauge(); // the line under the grid follows the fields, not the readings
     if (!traceTimer.IsRunning())
         traceTimer.Start(kTraceStepMs);
 }
 
 void InputPage::ShowCalibration()
 {
-    const CalibrationFields fields = calibration.Read();
-    const std::string problem = CalibrationProblem(fields, CalibrationPage::NumCtrls);
-    ShowCalibrationProblem(problemLine, addButton, problem);
+    ShowCalibrationLine(calibrationLine, addButton, calibration.Describe(CalibrationPage::NumCtrls));
+    ShowGauge();
+}
 
+void InputPage::ShowGauge()
+{
+    const CalibrationFields fields = calibration.Read();
     ReadingGauge::View view;
     view.reading = lastReading;
     view.deviceMin = ParseInteger(fields.deviceMin);
@@ -139,24 +144,26 @@ void InputPage::ShowCalibration()
     if (fields.hasCenter)
         view.deviceCenter = ParseInteger(fields.deviceCenter);
     view.zoomed = zoomBox->GetValue();
+    view.noise = history.Noise(LiveClock::now());
     if (lastReading) {
         const Calibration composed = CalibrateInputFields(fields);
-        if (problem.empty())
-            view.simulatorValue = SimulatorValueText(SimulatorValue(composed, *lastReading));
-        view.speech = GaugeSpeech(*lastReading, composed);
+        const double value = SimulatorValue(composed, *lastReading);
+        if (std::isfinite(value))
+            view.simulatorValue = SimulatorValueText(value);
+        view.speech = GaugeSpeech(*lastReading, composed, view.noise);
     }
     gauge->Show(view);
 }
 
-// The trace keeps moving while the input rests, until its readings have
-// all passed out of it or the page is out of sight.
+// The trace and the noise keep moving while the input rests, until its
+// readings have all passed out of the trace or the page is out of sight.
 void InputPage::OnTraceTimer(wxTimerEvent&)
 {
     if (!IsShownOnScreen() || LiveClock::now() - lastReadingAt > ReadingHistory::kTraceSpan) {
         traceTimer.Stop();
         return;
     }
-    gauge->Refresh(false);
+    ShowGauge();
 }
 
 void InputPage::UpdateInputIndexField()
@@ -191,9 +198,11 @@ void InputPage::OnSweep(wxCommandEvent&)
 
 void InputPage::OnAddInputSection(wxCommandEvent&)
 {
+    calibration.AddPressed();
+    ShowCalibration();
     const CalibrationFields fields = calibration.Read();
     if (!CalibrationProblem(fields, CalibrationPage::NumCtrls).empty())
-        return; // the problem line says why
+        return; // the line under the grid says why
     AnalogSectionInput in;
     in.datarefType = inputDatarefChoice->GetSelection();
     in.index = FieldInteger(inputIndexField);

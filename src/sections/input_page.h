@@ -30,9 +30,12 @@ private:
     void Build();
     wxSizer* BuildReadings();
     void UpdateInputIndexField();
-    // The gauge, the problem line and "Add" after a reading or a change of
-    // the calibration.
+    // The line under the calibration grid, "Add" and the gauge after a
+    // change of the calibration.
     void ShowCalibration();
+    // The gauge after a reading, a change of the calibration or of "Zoom",
+    // and while the input rests.
+    void ShowGauge();
     void OnInputDatarefChoice(wxCommandEvent& event);
     void OnInputPagePaint(wxPaintEvent& event);
     void OnFilterText(wxCommandEvent& event);
@@ -55,7 +58,7 @@ private:
     wxTextCtrl* inputDatarefField = nullptr;
     CalibrationGrid calibration;
     wxToggleButton* sweepButton = nullptr;
-    wxStaticText* problemLine = nullptr;
+    wxStaticText* calibrationLine = nullptr;
     wxButton* addButton = nullptr;
 
     EventFilter filter{""};

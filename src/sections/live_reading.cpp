@@ -3,7 +3,9 @@
 #include "base/number_text.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdlib>
 
 // ---- Which messages are readings -------------------------------------------
 
@@ -59,6 +61,13 @@ void ReadingHistory::Add(int reading, LiveClock::time_point time)
     while (!samples.empty() && (samples.front().time <= time - kTraceSpan || samples.size() >= kMaxReadings))
         samples.pop_front();
     samples.push_back({time, reading});
+    if (samples.size() >= 3) {
+        const std::int64_t before = samples[samples.size() - 3].reading;
+        Sample& middle = samples[samples.size() - 2];
+        // reading - (before + reading + after) / 3, times 3
+        const std::int64_t offCourse = std::abs(2 * static_cast<std::int64_t>(middle.reading) - before - reading);
+        middle.offCourse = static_cast<int>(std::min<std::int64_t>(offCourse, INT_MAX));
+    }
 }
 
 void ReadingHistory::Clear() { samples.clear(); }
@@ -103,8 +112,19 @@ std::vector<std::optional<ReadingRange>> ReadingHistory::Trace(LiveClock::time_p
 
 int ReadingHistory::Noise(LiveClock::time_point now) const
 {
-    const std::optional<ReadingRange> spread = RecentRange(now, kNoiseSpan);
-    return spread ? (spread->highest - spread->lowest + 1) / 2 : 0;
+    std::vector<int> offCourse;
+    std::for_each(FirstAfter(now - kNoiseSpan), samples.end(), [&offCourse](const Sample& s) {
+        if (s.offCourse >= 0)
+            offCourse.push_back(s.offCourse);
+    });
+    if (offCourse.empty())
+        return 0;
+    // The 95th percentile by nearest rank: the smallest distance that at
+    // least 95 in 100 do not exceed.
+    const std::size_t rank = (offCourse.size() * 95 + 99) / 100;
+    const auto at = offCourse.begin() + static_cast<std::ptrdiff_t>(rank - 1);
+    std::nth_element(offCourse.begin(), at, offCourse.end());
+    return static_cast<int>((static_cast<std::int64_t>(*at) + 1) / 3); // thirds, rounded
 }
 
 std::optional<ReadingRange> ReadingHistory::Range(LiveClock::time_point now) const
@@ -140,16 +160,11 @@ void Sweep::Add(int reading)
 
 // ---- The gauge's text --------------------------------------------------------
 
-std::string SimulatorValueText(double value)
-{
-    const std::string text = FormatSection("%.3f", {value});
-    return text == "-0.000" ? "0.000" : text;
-}
-
-std::string GaugeSpeech(int reading, const Calibration& calibration)
+std::string GaugeSpeech(int reading, const Calibration& calibration, int noise)
 {
     const double value = SimulatorValue(calibration, reading);
     if (!std::isfinite(value))
-        return FormatSection("Reading %d, no simulator value", {reading});
-    return FormatSection("Reading %d, simulator value %s", {reading, SimulatorValueText(value)});
+        return FormatSection("Reading %d, no simulator value, noise \u00b1%d", {reading, noise});
+    return FormatSection("Reading %d, simulator value %s, noise \u00b1%d",
+                         {reading, SimulatorValueText(value), noise});
 }

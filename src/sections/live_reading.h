@@ -66,7 +66,15 @@ public:
     // oldest first: the range of the readings within each, nothing where
     // none came.
     std::vector<std::optional<ReadingRange>> Trace(LiveClock::time_point now, int columns) const;
-    // N of "±N": half the spread of the last second's readings, rounded up.
+    // N of "±N", the input's jitter: of the readings of the last second,
+    // 95 in 100 lie within N of the input's course there, the mean of the
+    // reading and its neighbour on either side. A steady movement leaves that
+    // mean where the reading is, so a sweep shows its noise, not its travel;
+    // where the input turns or jumps, a reading or two lie off the course and
+    // are among the 5 in 100 left out. Readings without a later neighbour
+    // yet, and moments without readings, count for nothing; 0 without any.
+    // The distances are kept as readings come, so this costs a pass over the
+    // second's readings.
     int Noise(LiveClock::time_point now) const;
     // Lowest and highest reading of the trace span, for a zoomed gauge.
     std::optional<ReadingRange> Range(LiveClock::time_point now) const;
@@ -78,6 +86,9 @@ private:
     struct Sample {
         LiveClock::time_point time;
         int reading;
+        // Three times the distance from the course, once the next reading
+        // has come; -1 until then.
+        int offCourse = -1;
     };
     using Samples = std::deque<Sample>;
 
@@ -112,11 +123,7 @@ private:
 
 // ---- The gauge's text --------------------------------------------------------
 
-// The simulator value with three decimals and a point, whatever the locale;
-// "0.000" rather than "-0.000" for a value that rounds to zero from below,
-// which an input resting at its centre does at every other reading.
-std::string SimulatorValueText(double value);
 // What a screen reader says of the gauge: "Reading 43981, simulator value
-// 0.671", or "Reading 43981, no simulator value" under a calibration that
-// gives none.
-std::string GaugeSpeech(int reading, const Calibration& calibration);
+// 0.671, noise ±200", or "Reading 43981, no simulator value, noise ±200"
+// under a calibration that gives none.
+std::string GaugeSpeech(int reading, const Calibration& calibration, int noise);

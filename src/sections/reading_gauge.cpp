@@ -40,13 +40,13 @@ Scale ZoomedScale(const ReadingRange& seen, const ReadingGauge::View& view)
     return {std::max(0, lowest - room), std::min(kFullScale, highest + room)};
 }
 
-std::string Caption(const ReadingGauge::View& view, int noise)
+std::string Caption(const ReadingGauge::View& view)
 {
     if (!view.reading)
         return "No reading yet";
     std::string caption = "Raw " + std::to_string(*view.reading);
     caption += view.simulatorValue.empty() ? "   Sim -" : "   Sim " + view.simulatorValue;
-    return caption + "   \u00b1" + std::to_string(noise);
+    return caption + "   \u00b1" + std::to_string(view.noise);
 }
 
 } // namespace
@@ -83,7 +83,7 @@ void ReadingGauge::OnPaint(wxPaintEvent&)
     const auto now = LiveClock::now();
     dc.SetFont(GetFont());
     dc.SetTextForeground(text);
-    dc.DrawText(wxString::FromUTF8(Caption(shown, history.Noise(now))), 2, 0);
+    dc.DrawText(wxString::FromUTF8(Caption(shown)), 2, 0);
 
     const int top = dc.GetCharHeight() + 4;
     const wxRect levelArea(1, top, kLevelWidth, size.y - top - 1);

@@ -18,7 +18,8 @@ public:
     struct View {
         std::optional<int> reading;    // none before the first
         std::string simulatorValue;    // empty where the calibration gives none
-        std::string speech;            // for screen readers: reading and simulator value
+        int noise = 0;                 // N of "±N", ReadingHistory::Noise
+        std::string speech;            // for screen readers: reading, simulator value, noise
         std::optional<int> deviceMin, deviceCenter, deviceMax;
         bool zoomed = false;           // the scale is the range seen, not 0 to 65535
     };

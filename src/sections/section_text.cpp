@@ -231,6 +231,56 @@ std::string FormatIndicationSection(const IndicationSectionInput& in)
 
 // ---- Analog input and axis sections -------------------------------------------
 
+namespace {
+
+constexpr const char kOffsetConversion[] = "%6.0f";
+// Where the search for decimals ends: 20 hold within 0.5 % any factor of
+// 1e-18 or more, a simulator span of a millionth over the widest device
+// range; a smaller factor is written with 20 and reads as 0.
+constexpr int kMostFactorDecimals = 20;
+// How far the section may take the factor, and the simulator at the ends of
+// the device range, from what the fields ask for.
+constexpr double kCalibrationTolerance = 0.005;
+
+std::string WrittenFactor(double factor, int decimals)
+{
+    return FormatSection("%11." + std::to_string(decimals) + "f", {factor});
+}
+
+std::string WrittenOffset(double offset) { return FormatSection(kOffsetConversion, {offset}); }
+
+// The decimals the factor is written with. Five, unless they move the factor
+// by more than the tolerance, or the simulator value at either device end by
+// more than the tolerance of the simulator span: an offset far outside the
+// device range, which a simulator range that does not reach 0 gives, carries
+// the factor's error far. Where the offset's rounding to a whole reading
+// alone moves the ends too far, more decimals cannot help and the factor's
+// own error decides.
+int FactorDecimals(double factor, double offset, int deviceMin, int deviceMax)
+{
+    if (!std::isfinite(factor) || factor == 0.0)
+        return 5;
+    const double writtenOffset = ReadReal(WrittenOffset(offset));
+    const double simSpan = std::abs(factor * (static_cast<double>(deviceMax) - deviceMin));
+    const auto holds = [&](int decimals, bool atTheEnds) {
+        const double written = ReadReal(WrittenFactor(factor, decimals));
+        if (!(std::abs(written - factor) <= kCalibrationTolerance * std::abs(factor)))
+            return false;
+        for (const int end : {deviceMin, deviceMax})
+            if (atTheEnds && !(std::abs((end - writtenOffset) * written - (end - offset) * factor) <=
+                               kCalibrationTolerance * simSpan))
+                return false;
+        return true;
+    };
+    for (const bool atTheEnds : {true, false})
+        for (int decimals = 5; decimals <= kMostFactorDecimals; ++decimals)
+            if (holds(decimals, atTheEnds))
+                return decimals;
+    return kMostFactorDecimals;
+}
+
+} // namespace
+
 Calibration CalibrateAxis(int deviceMax, int deviceCenter, int deviceMin, double simMax,
                           double simMin, bool hasCenter)
 {
@@ -239,6 +289,7 @@ Calibration CalibrateAxis(int deviceMax, int deviceCenter, int deviceMin, double
     Calibration result;
     result.factor = (simMax - simMin) / span;
     result.offset = hasCenter ? static_cast<double>(deviceCenter) : deviceMax - simMax / result.factor;
+    result.factorDecimals = FactorDecimals(result.factor, result.offset, deviceMin, deviceMax);
     return result;
 }
 
@@ -249,11 +300,35 @@ Calibration CalibrateAxisFields(const CalibrationFields& f)
                          f.hasCenter);
 }
 
+namespace {
+
+// A NumCtrls field its calibration needs, in the grid's order.
+struct NeededField {
+    const char* name;
+    std::string CalibrationFields::*text;
+    bool onlyWithCenter;
+};
+
+const NeededField kNeededInputFields[] = {
+    {"DeviceMax", &CalibrationFields::deviceMax, false},  {"SimMax", &CalibrationFields::simMax, false},
+    {"DevCenter", &CalibrationFields::deviceCenter, true}, {"SimMin", &CalibrationFields::simMin, false},
+    {"DeviceMin", &CalibrationFields::deviceMin, false},
+};
+
+} // namespace
+
+std::string FirstEmptyInputField(const CalibrationFields& f)
+{
+    for (const NeededField& field : kNeededInputFields)
+        if ((f.hasCenter || !field.onlyWithCenter) && (f.*field.text).empty())
+            return field.name;
+    return {};
+}
+
 Calibration CalibrateInputFields(const CalibrationFields& f)
 {
-    for (const std::string* text : {&f.deviceMax, &f.deviceCenter, &f.deviceMin, &f.simMin, &f.simMax})
-        if (text->empty())
-            return Calibration{};
+    if (!FirstEmptyInputField(f).empty())
+        return Calibration{};
     return CalibrateAxisFields(f);
 }
 
@@ -281,24 +356,69 @@ std::string CalibrationProblem(const CalibrationFields& f, CalibrationPage page)
     return "SimMax and SimMin are too close together: no offset can be computed without a center";
 }
 
+std::string FactorText(const Calibration& c) { return WrittenFactor(c.factor, c.factorDecimals); }
+
+std::string OffsetText(const Calibration& c) { return WrittenOffset(c.offset); }
+
+double SimulatorValue(const Calibration& calibration, int reading)
+{
+    const double factor = ReadReal(FactorText(calibration));
+    const double offset = ReadReal(OffsetText(calibration));
+    return (reading - offset) * factor;
+}
+
+std::string SimulatorValueText(double value)
+{
+    const std::string text = FormatSection("%.3f", {value});
+    return text == "-0.000" ? "0.000" : text;
+}
+
 namespace {
 
-constexpr const char kFactorConversion[] = "%11.5f";
-constexpr const char kOffsetConversion[] = "%6.0f";
-
-// A factor or offset as the section writes it.
-std::string CalibrationNumber(const char* conversion, double value)
+// "100 → 0.000, 900 → 40.000": the simulator value at each device reading.
+std::string EndsText(const Calibration& c, const std::vector<int>& readings)
 {
-    return FormatSection(conversion, {value});
+    std::string text;
+    for (const int reading : readings)
+        text += (text.empty() ? "" : ", ") + std::to_string(reading) + " \u2192 " +
+                SimulatorValueText(SimulatorValue(c, reading));
+    return text;
+}
+
+// What the section does with the readings, for fields without a problem.
+std::string CalibrationOutcome(const CalibrationFields& f, CalibrationPage page)
+{
+    if (page == CalibrationPage::NumCtrls) {
+        const std::string empty = FirstEmptyInputField(f);
+        if (!empty.empty())
+            return empty + " is empty: the section gets factor 1, offset 0";
+    }
+    const Calibration c = CalibrateAxisFields(f);
+    if (ReadReal(FactorText(c)) == 0.0)
+        return "The section gets factor 0: every reading gives 0.000";
+    std::vector<int> ends = {ReadInteger(f.deviceMin)};
+    if (f.hasCenter)
+        ends.push_back(ReadInteger(f.deviceCenter));
+    ends.push_back(ReadInteger(f.deviceMax));
+    return EndsText(c, ends);
+}
+
+bool AllEmpty(const CalibrationFields& f)
+{
+    return f.deviceMax.empty() && f.deviceCenter.empty() && f.deviceMin.empty() && f.simMax.empty() &&
+           f.simMin.empty();
 }
 
 } // namespace
 
-double SimulatorValue(const Calibration& calibration, int reading)
+CalibrationLine DescribeCalibration(const CalibrationFields& fields, CalibrationPage page, bool addPressed)
 {
-    const double factor = ReadReal(CalibrationNumber(kFactorConversion, calibration.factor));
-    const double offset = ReadReal(CalibrationNumber(kOffsetConversion, calibration.offset));
-    return (reading - offset) * factor;
+    if (!addPressed && AllEmpty(fields))
+        return {};
+    const std::string problem = CalibrationProblem(fields, page);
+    if (!problem.empty())
+        return {problem, true};
+    return {CalibrationOutcome(fields, page), false};
 }
 
 namespace {
@@ -313,8 +433,7 @@ std::string DatarefLines(const AnalogSectionInput& in)
 
 std::string CalibrationLines(const Calibration& c)
 {
-    return "factor: " + CalibrationNumber(kFactorConversion, c.factor) + "\r\noffset: " +
-           CalibrationNumber(kOffsetConversion, c.offset) + "\r\n\r\n";
+    return "factor: " + FactorText(c) + "\r\noffset: " + OffsetText(c) + "\r\n\r\n";
 }
 
 bool HasDatarefType(int datarefType) { return datarefType >= 1 && datarefType <= 4; }

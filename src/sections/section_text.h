@@ -81,10 +81,14 @@ std::string FormatIndicationSection(const IndicationSectionInput& in);
 struct Calibration {
     double factor = 1.0;
     double offset = 0.0;
+    int factorDecimals = 5; // how precisely the section writes the factor
 };
 
 // Factor and offset that map the device range onto the simulator range; the
-// offset is the centre reading when there is a centre.
+// offset is the centre reading when there is a centre. The factor is written
+// with five decimals unless that moves the factor by more than 0.5 %, or the
+// simulator value at either end of the device range by more than 0.5 % of
+// the simulator span; then with the fewest more decimals that do not.
 Calibration CalibrateAxis(int deviceMax, int deviceCenter, int deviceMin, double simMax,
                           double simMin, bool hasCenter);
 
@@ -94,7 +98,11 @@ struct CalibrationFields {
     bool hasCenter = false;
 };
 
-// NumCtrls: factor 1 and offset 0 while any of the five fields is empty.
+// The name of the first NumCtrls field, in the grid's order, that its
+// calibration needs and that is empty: DeviceMax, SimMax, SimMin and
+// DeviceMin, and DevCenter while "Has center" is checked. Empty when none is.
+std::string FirstEmptyInputField(const CalibrationFields& fields);
+// NumCtrls: factor 1 and offset 0 while a field it needs is empty.
 Calibration CalibrateInputFields(const CalibrationFields& fields);
 // Axes: empty fields count as 0.
 Calibration CalibrateAxisFields(const CalibrationFields& fields);
@@ -107,10 +115,32 @@ enum class CalibrationPage { NumCtrls, Axes };
 // number would drive the simulator with it, so none is composed then.
 std::string CalibrationProblem(const CalibrationFields& fields, CalibrationPage page);
 
+// The factor and the offset as the section writes them.
+std::string FactorText(const Calibration& calibration);
+std::string OffsetText(const Calibration& calibration);
+
 // The simulator value the plugin makes of a reading, (reading - offset) *
-// factor, with the factor and offset as the section writes them: five
-// decimals and a whole offset, which is what the plugin reads back.
+// factor, with the factor and offset as the section writes them, which is
+// what the plugin reads back.
 double SimulatorValue(const Calibration& calibration, int reading);
+// A simulator value with three decimals and a point, whatever the locale;
+// "0.000" rather than "-0.000" for a value that rounds to zero from below,
+// which an input resting at its centre does at every other reading.
+std::string SimulatorValueText(double value);
+
+// What the line under a page's calibration grid says, and whether it is a
+// reason that "Add" composes nothing.
+struct CalibrationLine {
+    std::string text;
+    bool stopsAdd = false;
+};
+// The problem when there is one; else, on NumCtrls, which needed field is
+// empty and what the section gets then; else where the section takes the
+// device's ends ("100 → 0.000, 900 → 40.000": DeviceMin, DevCenter with a
+// centre, DeviceMax), or that a factor of 0 takes every reading to 0.
+// Nothing while the text fields are all empty and "Add" has not been
+// pressed: there is nothing to judge yet.
+CalibrationLine DescribeCalibration(const CalibrationFields& fields, CalibrationPage page, bool addPressed);
 
 struct AnalogSectionInput {
     int datarefType = 0; // 0 none, 1 Dataref int, 2 Dataref float, 3 Array int, 4 Array float

@@ -77,10 +77,14 @@ TEST_F(InputPagesTest, NumCtrlsSectionFromItsCalibration)
         const char* offset;
     } const cases[] = {
         {{"1024", "x", "0", "1", "0", false}, "    0.00098", "     0"},
-        {{"1024", "", "0", "1", "0", false}, "    1.00000", "     0"}, // an empty field: no calibration
+        {{"1024", "", "0", "1", "0", false}, "    0.00098", "     0"}, // no centre: DevCenter is not needed
+        {{"1024", "", "0", "1", "0", true}, "    1.00000", "     0"},  // an empty field: no calibration
         {{"1024", "300", "0", "1", "", true}, "    1.00000", "     0"},
         {{"1023", "512", "1", "1", "-1", true}, "    0.00196", "   512"},
         {{"0", "-", "1023", "1", "0", false}, "   -0.00098", "  1023"},
+        {{"4095", "", "0", "1", "0", false}, "   0.000244", "     0"},
+        {{"65535", "", "0", "1", "0", false}, "  0.0000153", "     0"},
+        {{"65535", "", "0", "1", "0", true}, "    1.00000", "     0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.factor);
@@ -105,6 +109,8 @@ TEST_F(InputPagesTest, AxesSectionFromItsCalibration)
         {{"1023", "512", "1", "1", "-1", true}, "    0.00196", "   512"},
         {{"900", "", "100", "40", "0", false}, "    0.05000", "   100"},
         {{"0", "", "1023", "1", "0", false}, "   -0.00098", "  1023"},
+        {{"65535", "", "0", "1", "0", false}, "  0.0000153", "     0"},
+        {{"65535", "32768", "0", "1", "-1", true}, "  0.0000305", " 32768"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.factor);
@@ -145,6 +151,73 @@ TEST_F(InputPagesTest, FactorAndOffsetKeepAPointUnderACommaLocale)
     const std::string text = Add(kAxis);
     std::setlocale(LC_NUMERIC, saved.c_str());
     EXPECT_NE(text.find("factor:     0.00500\r\noffset:      0\r\n"), std::string::npos) << Escaped(text);
+}
+
+// The line under each grid as the user fills it in: nothing before there is
+// anything to judge, then what "Add" composes or why it composes nothing.
+TEST_F(InputPagesTest, TheLineUnderTheGridSaysWhatTheSectionGets)
+{
+    const std::string fallback = ": the section gets factor 1, offset 0";
+    const std::string equalDevice = "DeviceMax equals DeviceMin: no factor can be computed";
+    const std::string arrow = "\u2192";
+    struct Step {
+        ControlId control; // a field, "Has center" or "Add"
+        const char* text;  // the field's new text; "1" or "" for the box
+        std::string line;
+        bool reason; // the line is also the tooltip of "Add", which composes nothing
+    };
+    struct Page {
+        const PageControls& controls;
+        ControlId line;
+        std::vector<Step> steps;
+    } const pages[] = {
+        {kInput,
+         kInputCalibrationProblem,
+         {
+             {kInput.add, "", "DeviceMax is empty" + fallback, false},
+             {kInput.deviceMax, "65535", "SimMax is empty" + fallback, false},
+             {kInput.deviceMin, "0", "SimMax is empty" + fallback, false},
+             {kInput.simMax, "1", "SimMin is empty" + fallback, false},
+             {kInput.simMin, "0", "0 " + arrow + " 0.000, 65535 " + arrow + " 1.003", false},
+             {kInput.hasCenter, "1", "DevCenter is empty" + fallback, false},
+             {kInput.deviceCenter, "32768",
+              "0 " + arrow + " -0.501, 32768 " + arrow + " 0.000, 65535 " + arrow + " 0.501", false},
+             {kInput.simMin, "-1",
+              "0 " + arrow + " -0.999, 32768 " + arrow + " 0.000, 65535 " + arrow + " 0.999", false},
+             {kInput.simMin, "1", "The section gets factor 0: every reading gives 0.000", false},
+             {kInput.hasCenter, "", "SimMax equals SimMin: no offset can be computed without a center", true},
+             {kInput.deviceMin, "65535", equalDevice, true},
+             {kInput.deviceMin, "", "DeviceMin is empty" + fallback, false},
+         }},
+        {kAxis,
+         kAxisCalibrationProblem,
+         {
+             {kAxis.simMax, "1", equalDevice, true}, // typed before "Add"
+             {kAxis.deviceMax, "65535", "0 " + arrow + " 0.000, 65535 " + arrow + " 1.003", false},
+             {kAxis.simMax, "", "SimMax equals SimMin: no offset can be computed without a center", true},
+         }},
+    };
+    for (const Page& page : pages) {
+        SCOPED_TRACE(page.controls.add);
+        EXPECT_EQ(Text(page.line), "");
+        EXPECT_EQ(Find(page.controls.add)->GetToolTipText(), "");
+        for (const Step& step : page.steps) {
+            SCOPED_TRACE(step.line);
+            std::string composed;
+            if (step.control == page.controls.add)
+                composed = Add(page.controls);
+            else if (step.control == page.controls.hasCenter)
+                Check(step.control, step.text[0] != '\0');
+            else
+                SetText(step.control, step.text);
+            EXPECT_EQ(Text(page.line), step.line);
+            EXPECT_EQ(Find(page.controls.add)->GetToolTipText().utf8_string(), step.reason ? step.line : "");
+            if (step.control != page.controls.add)
+                composed = Add(page.controls);
+            EXPECT_EQ(composed.find("factor:") == std::string::npos, step.reason) << Escaped(composed);
+            EXPECT_EQ(Text(page.line), step.line);
+        }
+    }
 }
 
 TEST_F(InputPagesTest, IndexFieldFollowsTheDatarefType)

@@ -9,6 +9,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -107,28 +110,79 @@ TEST_F(LiveReadingsTest, TheGaugeSpeaksTheReadingAndTheSimulatorValueThatAddComp
 {
     SetText(kRemarksPane, "");
     SetText(kInputDatarefField, "sim/lever");
-    Calibrate("60000", "1000", "1", "0");
-    SetText(kInputDeviceCenterField, "0"); // NumCtrls calibrates only with all five fields filled
-    for (const int reading : {1000, 43981, 60000, 500}) {
-        SCOPED_TRACE(reading);
-        Receive(ReadingMessage(0x31, reading));
-        const std::string speech = GaugeSpeech();
-        int spokenReading = -1;
-        char spokenValue[32] = "";
-        ASSERT_EQ(std::sscanf(speech.c_str(), "Reading %d, simulator value %31s", &spokenReading, spokenValue), 2)
-            << speech;
-        EXPECT_EQ(spokenReading, reading);
+    struct Case {
+        const char *deviceMax, *deviceMin, *simMax, *simMin;
+        bool hasCenter; // DevCenter stays empty
+        std::vector<int> readings;
+    } const cases[] = {
+        {"60000", "1000", "1", "0", false, {1000, 43981, 60000, 500}},
+        {"65535", "0", "1", "0", false, {0, 65535, 32768}},
+        {"65535", "0", "", "0", false, {43981}},  // SimMax empty: factor 1, offset 0
+        {"65535", "0", "1", "0", true, {43981}}, // DevCenter empty with a centre: the same
+    };
+    for (const Case& c : cases) {
+        Calibrate(c.deviceMax, c.deviceMin, c.simMax, c.simMin);
+        Check(kInputHasCenterBox, c.hasCenter);
+        for (const int reading : c.readings) {
+            SCOPED_TRACE(testing::Message() << c.deviceMax << "/" << c.simMax << (c.hasCenter ? " centre " : " ")
+                                            << reading);
+            Receive(ReadingMessage(0x31, reading));
+            const std::string speech = GaugeSpeech();
+            int spokenReading = -1;
+            char spokenValue[32] = "";
+            ASSERT_EQ(std::sscanf(speech.c_str(), "Reading %d, simulator value %31[^,]", &spokenReading, spokenValue), 2)
+                << speech;
+            EXPECT_EQ(spokenReading, reading);
+            EXPECT_NE(speech.find(", noise \u00b1"), std::string::npos) << speech;
 
-        SetText(kResultPane, "");
-        Click(kAddInputSectionButton);
-        const std::string text = Text(kResultPane);
-        double factor = 0, offset = 0;
-        const std::size_t at = text.find("factor:");
-        ASSERT_NE(at, std::string::npos) << Escaped(text);
-        ASSERT_EQ(std::sscanf(text.c_str() + at, "factor: %lf offset: %lf", &factor, &offset), 2) << Escaped(text);
-        char expected[32];
-        std::snprintf(expected, sizeof expected, "%.3f", (reading - offset) * factor);
-        EXPECT_EQ(std::string(spokenValue), std::string(expected) == "-0.000" ? "0.000" : expected);
+            SetText(kResultPane, "");
+            Click(kAddInputSectionButton);
+            const std::string text = Text(kResultPane);
+            double factor = 0, offset = 0;
+            const std::size_t at = text.find("factor:");
+            ASSERT_NE(at, std::string::npos) << Escaped(text);
+            ASSERT_EQ(std::sscanf(text.c_str() + at, "factor: %lf offset: %lf", &factor, &offset), 2) << Escaped(text);
+            char expected[32];
+            std::snprintf(expected, sizeof expected, "%.3f", (reading - offset) * factor);
+            EXPECT_EQ(std::string(spokenValue), std::string(expected) == "-0.000" ? "0.000" : expected);
+        }
+    }
+}
+
+// "±N" is the input's jitter around its course, not the travel of a moving
+// input: a potentiometer swept to and fro by 1600 counts a reading, about as
+// the virtual board's default sweep goes, with uniform noise of ±200, says
+// about 200 (0.887 x 200 for 95 readings in 100), as the same knob at rest
+// does, and the sweep without noise says almost nothing.
+TEST_F(LiveReadingsTest, TheGaugeSpeaksTheNoiseAroundTheInputsCourse)
+{
+    Calibrate("65535", "0", "1", "0");
+    struct Case {
+        const char* what;
+        int eventId; // a new input: the noise of one tells nothing of another's
+        int step, noise;
+        int lowest, highest;
+    } const cases[] = {
+        {"a sweep", 0x31, 1600, 0, 0, 1},
+        {"a noisy sweep", 0x32, 1600, 200, 150, 210},
+        {"a noisy knob at rest", 0x33, 0, 200, 150, 210},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::minstd_rand random(1);
+        std::uniform_int_distribution<int> jitter(-c.noise, c.noise);
+        std::string readings;
+        for (int i = 0; i < 300; ++i) {
+            const int leg = i % 80 < 40 ? i % 40 : 40 - i % 40; // up 40 steps, down 40
+            readings += ReadingMessage(c.eventId, 1000 + leg * c.step + jitter(random));
+        }
+        Receive(readings);
+        const std::string speech = GaugeSpeech();
+        const std::size_t at = speech.find(", noise \u00b1");
+        ASSERT_NE(at, std::string::npos) << speech;
+        const int noise = std::stoi(speech.substr(at + std::string(", noise \u00b1").size()));
+        EXPECT_GE(noise, c.lowest) << speech;
+        EXPECT_LE(noise, c.highest) << speech;
     }
 }
 
@@ -178,7 +232,6 @@ TEST_F(LiveReadingsTest, ACalibrationWithoutFiniteNumbersComposesNothingAndSaysW
     SetText(kAxisSectionField, "ROLL");
     SetText(kAxisDatarefField, "sim/roll");
     SetText(kInputDatarefField, "sim/lever");
-    SetText(kInputDeviceCenterField, "0"); // NumCtrls calibrates only with all five fields filled
     const std::string reason = "DeviceMax equals DeviceMin: no factor can be computed";
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.max) + "/" + c.min);
@@ -192,14 +245,15 @@ TEST_F(LiveReadingsTest, ACalibrationWithoutFiniteNumbersComposesNothingAndSaysW
         EXPECT_EQ(Text(c.problem), reason);
         EXPECT_EQ(Find(c.add)->GetToolTipText().utf8_string(), reason);
 
-        // A range: the section comes, and the reason goes.
+        // A range: the section comes, and the reason gives way to where the
+        // section takes the range's ends.
         SetText(c.deviceMax, "5");
         SetText(c.deviceMin, "1");
         SetText(c.simMax, "1");
         SetText(c.simMin, "0");
         Click(c.add);
         EXPECT_NE(Text(kResultPane).find("factor:"), std::string::npos);
-        EXPECT_EQ(Text(c.problem), "");
+        EXPECT_EQ(Text(c.problem), "1 → 0.000, 5 → 1.000");
         EXPECT_EQ(Find(c.add)->GetToolTipText(), "");
     }
 }

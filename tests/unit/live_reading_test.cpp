@@ -2,16 +2,20 @@
 // which messages count, their history, the sweep, the simulator value and
 // the calibrations that cannot be composed.
 
+#include "analog_input.h"
 #include "base/number_text.h"
 #include "sections/live_reading.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <clocale>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -77,8 +81,18 @@ ReadingHistory HistoryOf(const Timed& readings)
     return history;
 }
 
-TEST(LiveHistory, NoiseIsHalfTheSpreadOfTheLastSecondRoundedUp)
+// N of "±N": 95 in 100 of the last second's readings lie within N of the
+// mean of each reading and its neighbour on either side. The distance of a
+// reading is |2 r - before - after| / 3, kept in thirds and rounded.
+TEST(LiveNoise, IsTheDistanceFromTheCourseThat95In100ReadingsKeepWithin)
 {
+    // Readings in a straight line up and then down: the one at the turn lies
+    // off the line through its neighbours, by 20 / 3.
+    Timed turn;
+    for (int i = 0; i <= 20; ++i)
+        turn.push_back({i, 1000 + 10 * (10 - std::abs(i - 10))});
+    Timed turnAndOneMore = turn;
+    turnAndOneMore.push_back({21, 990});
     struct Case {
         const char* what;
         Timed readings;
@@ -87,13 +101,18 @@ TEST(LiveHistory, NoiseIsHalfTheSpreadOfTheLastSecondRoundedUp)
     } const cases[] = {
         {"no reading", {}, 0, 0},
         {"one reading", {{0, 500}}, 0, 0},
-        {"spread 1", {{0, 500}, {1, 501}}, 1, 1},
-        {"spread 4", {{0, 500}, {1, 504}, {2, 502}}, 2, 2},
-        {"spread 5", {{0, 505}, {1, 500}}, 1, 3},
-        {"older than a second", {{0, 0}, {1500, 100}, {1600, 103}}, 2000, 2},
-        {"exactly a second old", {{1000, 0}, {1500, 100}, {2000, 100}}, 2000, 0},
-        {"just within the second", {{1001, 0}, {2000, 100}}, 2000, 50},
-        {"quiet since", {{0, 100}, {10, 110}}, 5000, 0},
+        {"two readings: neither has both neighbours", {{0, 500}, {1, 900}}, 1, 0},
+        {"a straight line", {{0, 0}, {1, 100}, {2, 200}, {3, 300}}, 3, 0},
+        {"3 off and back: distances 1, 2, 1", {{0, 500}, {1, 500}, {2, 503}, {3, 500}, {4, 500}}, 4, 2},
+        {"4 thirds round to 1", {{0, 0}, {1, 2}, {2, 0}}, 2, 1},
+        {"5 thirds round to 2", {{0, 0}, {1, 0}, {2, 5}}, 2, 2},
+        {"a turn among 19 distances counts", turn, 20, 7},
+        {"a turn among 20 distances is left out", turnAndOneMore, 21, 0},
+        {"older than a second", {{0, 0}, {1, 300}, {2, 0}, {1500, 0}, {1600, 0}, {1700, 0}}, 2000, 0},
+        {"exactly a second old", {{999, 0}, {1000, 300}, {1001, 0}}, 2000, 0},
+        {"just within the second", {{999, 0}, {1000, 300}, {1001, 0}}, 1999, 200},
+        {"quiet since", {{0, 100}, {10, 110}, {20, 100}}, 5000, 0},
+        {"full scale and back", {{0, 0}, {1, 65535}, {2, 0}}, 2, 43690},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -101,7 +120,104 @@ TEST(LiveHistory, NoiseIsHalfTheSpreadOfTheLastSecondRoundedUp)
     }
 }
 
-// Readings around a level; the offsets add up to 0 and spread over 8.
+// A second of readings at `rate` a second, taken from `course` (milliseconds
+// to reading) plus uniform noise of up to `noise` either way, kept within
+// 0..65535 as the board keeps them.
+ReadingHistory Played(int rate, int noise, const std::function<double(double)>& course)
+{
+    ReadingHistory history;
+    std::minstd_rand random(1);
+    std::uniform_int_distribution<int> jitter(-noise, noise);
+    for (int i = 0; i < rate; ++i) {
+        const double ms = 1000.0 * i / rate;
+        const int reading = std::clamp(static_cast<int>(std::lround(course(ms))) + jitter(random), 0, 65535);
+        history.Add(reading, LiveClock::time_point{} + std::chrono::microseconds(std::lround(1000 * ms)));
+    }
+    return history;
+}
+
+// Uniform noise of ±A lies within 0.887 A of the course 95 times in 100 (the
+// course, a mean of three, carries a third of the reading's own noise);
+// sampling moves that by a few per cent over a second of 1000 readings.
+TEST(LiveNoise, ShowsTheJitterOfAnInputAtRestOrMovingAndNotItsTravel)
+{
+    const auto rest = [](double) { return 30000.0; };
+    const auto ramp = [](double ms) { return 65.535 * ms; }; // end to end in a second
+    const auto sine = [](double ms) { return 32767.5 + 30000 * std::sin(ms * 2 * M_PI / 4000); };
+    const auto steps = [](double ms) { return 5000.0 * std::floor(ms / 100) + 1000; }; // 5000 every 100 ms
+    struct Case {
+        const char* what;
+        int rate, noise;
+        std::function<double(double)> course;
+        int lowest, highest;
+    } const cases[] = {
+        {"a ramp", 1000, 0, ramp, 0, 1},
+        {"a sine", 1000, 0, sine, 0, 1},
+        // 20 ms apart, the sine bends by up to 10 counts between readings.
+        {"a sine read 50 times a second", 50, 0, sine, 3, 10},
+        {"steps", 1000, 0, steps, 0, 0},
+        {"a noisy rest", 1000, 200, rest, 165, 190},
+        {"a noisy ramp", 1000, 200, ramp, 165, 190},
+        {"a noisy sine", 1000, 200, sine, 165, 190},
+        // The readings beside the steps, 2 in 100, take the top places.
+        {"noisy steps", 1000, 200, steps, 165, 200},
+        {"a quiet rest", 1000, 40, rest, 32, 38},
+        {"one count of noise", 1000, 1, rest, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ReadingHistory history = Played(c.rate, c.noise, c.course);
+        const int noise = history.Noise(LiveClock::time_point{} + std::chrono::seconds(1));
+        EXPECT_GE(noise, c.lowest);
+        EXPECT_LE(noise, c.highest);
+    }
+}
+
+// The virtual board's potentiometer, swept end to end every 4 s or at rest,
+// at its default 50 readings a second and at 1000. At 50 a second one second
+// holds 48 distances, so the figure wanders further around 0.887 x NOISE.
+TEST(LiveNoise, FollowsTheVirtualBoardsNoiseAndNotItsSweep)
+{
+    struct Case {
+        const char* command;           // "ID LOW HIGH PERIOD NOISE RATE"
+        int lowest, highest;           // of the figure each 100 ms
+        int medianLowest, medianHighest;
+    } const cases[] = {
+        {"163 0 65535 4000 0 50", 0, 1, 0, 1},
+        {"163 0 65535 4000 0 1000", 0, 1, 0, 1},
+        {"163 0 65535 4000 200 50", 110, 260, 160, 200},
+        {"163 0 65535 4000 200 1000", 160, 195, 170, 185},
+        {"163 30000 30000 0 200 50", 110, 260, 160, 200},
+        {"163 30000 30000 0 200 1000", 160, 195, 170, 185},
+        {"163 30000 30000 0 40 1000", 30, 40, 33, 37},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        const std::optional<AnalogInput> input = ParseAnalogInput(c.command);
+        ASSERT_TRUE(input);
+        AnalogReadings board(*input, 1);
+        ReadingHistory history;
+        std::vector<int> figures; // each 100 ms from the first second to the tenth
+        for (int ms = 0; ms <= 10000; ms += 100) {
+            while (board.NextDueMs() <= ms) {
+                const auto due = std::chrono::microseconds(std::lround(1000 * board.NextDueMs()));
+                history.Add(board.Take(), LiveClock::time_point{} + due);
+            }
+            if (ms >= 1000)
+                figures.push_back(history.Noise(At(ms)));
+        }
+        const auto [lowest, highest] = std::minmax_element(figures.begin(), figures.end());
+        EXPECT_GE(*lowest, c.lowest);
+        EXPECT_LE(*highest, c.highest);
+        const auto median = figures.begin() + static_cast<std::ptrdiff_t>(figures.size() / 2);
+        std::nth_element(figures.begin(), median, figures.end());
+        EXPECT_GE(*median, c.medianLowest);
+        EXPECT_LE(*median, c.medianHighest);
+    }
+}
+
+// Readings around a level; the offsets add up to 0 and spread over 8. Their
+// distances from the course are 1 to 14 thirds, 14 once in ten readings.
 constexpr std::array<int, 10> kNoise = {0, 3, -2, 4, -4, 1, -1, 2, -3, 0};
 
 // A board streaming a noisy input at 1000 readings a second.
@@ -116,10 +232,10 @@ struct NoisyBoard {
         history.Add(reading, At(milliseconds++));
         sweep.Add(reading);
     }
-    void Hold(int level, int count)
+    void Hold(int level, int count, int loudness = 1)
     {
         for (int i = 0; i < count; ++i)
-            Send(level + kNoise[sent++ % kNoise.size()]);
+            Send(level + loudness * kNoise[sent++ % kNoise.size()]);
     }
     void Move(int from, int to, int count)
     {
@@ -129,15 +245,21 @@ struct NoisyBoard {
     LiveClock::time_point Now() const { return At(milliseconds - 1); }
 };
 
-TEST(LiveHistory, NoiseOfANoisyStreamForgetsASpikeAfterASecond)
+TEST(LiveNoise, LeavesOutASpikeAndForgetsABurstAfterASecond)
 {
     NoisyBoard board;
     board.Hold(30000, 500);
     board.Send(30100);
     board.Hold(30000, 499);
-    EXPECT_EQ(board.history.Noise(board.Now()), (30100 - 29996 + 1) / 2);
-    board.Hold(30000, 1500);
-    EXPECT_EQ(board.history.Noise(board.Now()), 4);
+    EXPECT_EQ(board.history.Noise(board.Now()), 5); // 14 thirds
+    // 200 loud readings in the second: their 20 distances of 14 x 40 thirds
+    // and 20 of 13 x 40 are among the 5 in 100 left out, 11 x 40 is not.
+    board.Hold(30000, 200, 40);
+    EXPECT_EQ(board.history.Noise(board.Now()), 147);
+    board.Hold(30000, 799);
+    EXPECT_EQ(board.history.Noise(board.Now()), 147);
+    board.Hold(30000, 200);
+    EXPECT_EQ(board.history.Noise(board.Now()), 5);
 }
 
 TEST(LiveHistory, KeepsTenSecondsAndThenTheLatestReading)
@@ -301,7 +423,11 @@ TEST(LiveCalibration, SimulatorValueIsWhatTheComposedSectionGives)
         CalibrationFields fields;
         std::vector<std::pair<int, double>> values; // reading, simulator value
     } const cases[] = {
-        {"an empty field: factor 1, offset 0", Fields("900", "", "100", "40", "0"), {{900, 900}, {0, 0}}},
+        {"an empty field: factor 1, offset 0", Fields("900", "", "100", "", "0"), {{900, 900}, {0, 0}}},
+        {"no centre: DevCenter is not needed", Fields("900", "", "100", "40", "0"), {{900, 40}, {100, 0}}},
+        {"a centre without DevCenter: factor 1, offset 0", Fields("900", "", "100", "40", "0", true),
+         {{900, 900}, {0, 0}}},
+        {"the factor as written: 0.0000153", Fields("65535", "", "0", "1", "0"), {{65535, 1.0026855}, {0, 0}}},
         {"exact: the ends", Fields("900", "x", "100", "40", "0"), {{900, 40}, {100, 0}, {500, 20}}},
         {"exact: the centre is 0, the ends follow its side's slope",
          Fields("1000", "600", "0", "1", "-1", true),
@@ -381,23 +507,25 @@ protected:
     std::string restore;
 };
 
-TEST_F(LiveGauge, SpeaksTheReadingAndTheSimulatorValue)
+TEST_F(LiveGauge, SpeaksTheReadingTheSimulatorValueAndTheNoise)
 {
     struct Case {
         CalibrationFields fields;
-        int reading;
+        int reading, noise;
         const char* speech;
     } const cases[] = {
-        {Fields("44310", "x", "43310", "1", "0"), 43981, "Reading 43981, simulator value 0.671"},
-        {Fields("", "", "", "", ""), 512, "Reading 512, simulator value 512.000"},
-        {Fields("20600", "600", "600", "1", "-1", true), 599, "Reading 599, simulator value 0.000"}, // -0.0001
-        {Fields("20600", "600", "600", "1", "-1", true), 590, "Reading 590, simulator value -0.001"},
-        {Fields("5", "x", "5", "1", "0"), 5, "Reading 5, no simulator value"},
-        {Fields("5", "x", "5", "1", "0"), 6, "Reading 6, no simulator value"},
+        {Fields("44310", "", "43310", "1", "0"), 43981, 200, "Reading 43981, simulator value 0.671, noise \u00b1200"},
+        {Fields("", "", "", "", ""), 512, 0, "Reading 512, simulator value 512.000, noise \u00b10"},
+        {Fields("20600", "600", "600", "1", "-1", true), 599, 3,
+         "Reading 599, simulator value 0.000, noise \u00b13"}, // -0.0001
+        {Fields("20600", "600", "600", "1", "-1", true), 590, 3, "Reading 590, simulator value -0.001, noise \u00b13"},
+        {Fields("65535", "", "0", "1", "0"), 65535, 1, "Reading 65535, simulator value 1.003, noise \u00b11"},
+        {Fields("5", "", "5", "1", "0"), 5, 40, "Reading 5, no simulator value, noise \u00b140"},
+        {Fields("5", "", "5", "1", "0"), 6, 40, "Reading 6, no simulator value, noise \u00b140"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.speech);
-        EXPECT_EQ(GaugeSpeech(c.reading, CalibrateInputFields(c.fields)), c.speech);
+        EXPECT_EQ(GaugeSpeech(c.reading, CalibrateInputFields(c.fields), c.noise), c.speech);
     }
 }
 
