@@ -247,7 +247,12 @@ std::string WrittenFactor(double factor, int decimals)
     return FormatSection("%11." + std::to_string(decimals) + "f", {factor});
 }
 
-std::string WrittenOffset(double offset) { return FormatSection(kOffsetConversion, {offset}); }
+// An offset a hair below zero would read "-0": the plugin takes it as 0, a
+// reader as a mistake, so it is written as the 0 it is.
+std::string WrittenOffset(double offset)
+{
+    return FormatSection(kOffsetConversion, {std::nearbyint(offset) == 0.0 ? 0.0 : offset});
+}
 
 // The decimals the factor is written with. Five, unless they move the factor
 // by more than the tolerance, or the simulator value at either device end by

@@ -240,6 +240,7 @@ TEST(AnalogSections, TheFactorTakesTheDecimalsItsRangeNeeds)
         {"16 bits, reversed", Fields("0", "", "65535", "1", "0"), " -0.0000153", " 65535"},
         {"16 bits, a centre", Fields("65535", "32768", "0", "1", "-1", true), "  0.0000305", " 32768"},
         {"16 bits onto 0 to 100", Fields("65535", "", "0", "100", "0"), "    0.00153", "     0"},
+        {"an offset a hair below 0 is no -0", Fields("65526", "", "0", "1", "0"), "  0.0000153", "     0"},
         {"a factor of 0", Fields("1023", "512", "1", "1", "1", true), "    0.00000", "   512"},
         {"large factors keep five decimals", Fields("10", "", "0", "12345", "0"), " 1234.50000", "     0"},
         // An offset far from the readings carries the factor's error to the
