@@ -155,7 +155,10 @@ void PluginFileBox::OnWrite(wxCommandEvent&)
         const PaneBlocks blocks = ReadPane(pane());
         const MergePlan plan = file->Plan(blocks);
         if (!plan.Changes()) {
-            ShowOutcome("Nothing to write: " + file->Name() + " already holds every section of the result pane");
+            std::string nothing = "Nothing to write: " + file->Name() + " already holds every section of the result pane";
+            if (!plan.refused.empty())
+                nothing = "Nothing to write: " + plan.refused.front();
+            ShowOutcome(nothing);
             return;
         }
         if (!Confirm(plan, note))

@@ -258,3 +258,22 @@ TEST_F(DialogTest, PanesThatCannotBeKeptSaySoUnderThePaneUntilTheyAreKeptAgain)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PluginFileTest, ANameTheFileHoldsTwiceIsNotGuessedAt)
+{
+    WriteAll(file, "[Key0163]\r\na: 1\r\n\r\n[Key0163]\r\na: 2\r\n");
+    OpenWith(file.string());
+    Find<wxTextCtrl>(kRemarksPane)->SetValue("");
+    ComposeKey(163);
+    EXPECT_EQ(Text(kKeyBindingLine).rfind("[Key0163] is in plugin.ini more than once (lines 1 and 4)", 0), 0u)
+        << Text(kKeyBindingLine);
+    EXPECT_TRUE(Write({wxID_OK}).empty());
+    EXPECT_NE(Text(kIniFileLine).find("Nothing to write: [Key0163] is in plugin.ini twice: lines 1 and 4"),
+              std::string::npos)
+        << Text(kIniFileLine);
+    EXPECT_EQ(ReadAll(file), "[Key0163]\r\na: 1\r\n\r\n[Key0163]\r\na: 2\r\n");
+}
+
+} // namespace
