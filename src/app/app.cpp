@@ -20,6 +20,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -70,8 +71,10 @@ std::optional<int> ReadCommandLine(int argc, char** argv)
                      argc - optind, kProgram);
         return 2;
     }
+    // Remembered for the next start, which may run in another folder.
+    std::error_code failed;
     if (optind < argc)
-        pluginFileArgument = argv[optind];
+        pluginFileArgument = std::filesystem::absolute(argv[optind], failed).string();
     return std::nullopt;
 }
 
