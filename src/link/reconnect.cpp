@@ -1,5 +1,7 @@
 #include "link/reconnect.h"
 
+#include <algorithm>
+
 bool Reconnect::TimeToTry(bool present, Clock::time_point now)
 {
     if (!waiting || !present) {
@@ -9,4 +11,11 @@ bool Reconnect::TimeToTry(bool present, Clock::time_point now)
     if (!presentSince.seen)
         presentSince = {true, now};
     return now - presentSince.at >= kSettlingTime && now >= nextTry;
+}
+
+std::optional<Reconnect::Clock::time_point> Reconnect::NextTry() const
+{
+    if (!waiting || !presentSince.seen)
+        return std::nullopt;
+    return std::max(presentSince.at + kSettlingTime, nextTry);
 }

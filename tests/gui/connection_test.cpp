@@ -169,9 +169,9 @@ TEST_F(ConnectionTest, ResetPulsesDtrForHalfASecond)
     const OutputCapture capture;
     Click(kResetButton);
     EXPECT_EQ(capture.Text(), "DTR off result: 0\n"); // no DTR line on a pseudo-terminal
-    const wxTimer& pulse = DialogInspector::ResetTimer(*dialog);
+    const LoopTimer& pulse = DialogInspector::ResetTimer(*dialog);
     EXPECT_TRUE(pulse.IsRunning());
-    EXPECT_EQ(pulse.GetInterval(), 500);
+    EXPECT_EQ(pulse.Interval(), 500ms);
     RunEventLoopUntil([&] { return !pulse.IsRunning(); });
     EXPECT_EQ(capture.Text(), "DTR off result: 0\nDTR on result: 0\n");
     EXPECT_FALSE(pulse.IsRunning());

@@ -96,7 +96,7 @@ TEST_F(StatusTipTest, BoardThatStopsTakingBytesTellsHowLongAndConnectedClearsIt)
     const std::string drained = board.Drain();
     EXPECT_FALSE(drained.empty());
     const std::string answer = "{F01}";
-    SerialReceiveCallback(answer.data(), static_cast<int>(answer.size()));
+    HandOver(answer);
     RunEventLoop(30);
     ExpectStatus(LinkState::Connected);
     ExpectTip("");
