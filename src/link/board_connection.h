@@ -70,6 +70,8 @@ public:
     // One tick of the link timer: the port is followed, then ticked.
     void Tick();
 
+    // The link timer; a caller that ticks by hand stops it meanwhile.
+    LinkPace& Pace() { return pace; }
     LinkPhase Phase() const { return phase; }
     bool WaitsForTheBoard() const { return phase == LinkPhase::Waiting; }
     Serial& Port() { return serial; }

@@ -9,7 +9,7 @@
 
 struct DialogInspector {
     // Stop() it to tick by hand; Start() gives the ticks back to the main loop.
-    static LinkPace& LinkTimer(loggerDialog& d) { return d.connection.pace; }
+    static LinkPace& LinkTimer(loggerDialog& d) { return d.connection.Pace(); }
     // One tick of the link timer, handled at once.
     static void Tick(loggerDialog& d) { d.connection.Tick(); }
     static const LoopTimer& ResetTimer(loggerDialog& d) { return d.connection.resetPulse; }
