@@ -139,11 +139,11 @@ void DeviceBar::ShowLinkState(LinkState state, const std::string& failure)
     ShowWhy(state, failure);
     // Every message from the board says "Connected": restyling a label that
     // already shows it would cost a relayout per message.
-    const LinkStateLook& look = LookOf(state);
-    const wxColour colour(look.red, look.green, look.blue);
-    if (statusLabel->GetLabel() == _(look.text) && statusLabel->GetForegroundColour() == colour)
+    if (state == shownState)
         return;
-    statusLabel->SetForegroundColour(colour);
+    shownState = state;
+    const LinkStateLook& look = LookOf(state);
+    statusLabel->SetForegroundColour(wxColour(look.red, look.green, look.blue));
     statusLabel->SetLabel(_(look.text));
 }
 

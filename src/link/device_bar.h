@@ -15,6 +15,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <optional>
 #include <string>
 
 class DeviceBar : public LinkListener, public LinkView {
@@ -50,6 +51,7 @@ private:
     void OnPortBoxText(wxCommandEvent& event);
 
     BoardConnection& connection;
+    std::optional<LinkState> shownState; // none until Start styles the label
     // The status label's tooltip: why the link failed last, until the
     // board answers again; and the reason line's text: why it is down now.
     std::string statusTip;

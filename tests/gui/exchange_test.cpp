@@ -152,7 +152,7 @@ TEST_F(ExchangeTest, IncomingMessagesUpdateTheDialogAndTheConsole)
         SCOPED_TRACE(c.what);
         for (ControlId field : {kDeviceField, kEventIdField, kEventBodyField})
             SetText(field, "");
-        Find<wxStaticText>(kStatusLabel)->SetLabel("Disconnected");
+        DialogInspector::ShowLinkState(*dialog, LinkState::Disconnected);
         ShowPage(c.page);
         OpenRecordingConsole();
         Find<wxCheckBox>(kInputsOnlyBox)->SetValue(c.inputsOnly);
@@ -435,9 +435,9 @@ TEST_F(ExchangeTest, SilentBoardShowsDisconnectedOnTheTwentiethActiveTick)
     ExpectStatus(LinkState::Connected);
     TickAndCollect(1);
     ExpectStatus(LinkState::Disconnected);
-    Find<wxStaticText>(kStatusLabel)->SetLabel("marker");
+    DialogInspector::ShowLinkState(*dialog, LinkState::CommError); // a marker
     TickAndCollect(5);
-    EXPECT_EQ(Text(kStatusLabel), "marker"); // not set again past 20
+    ExpectStatus(LinkState::CommError); // not set again past 20
     Receive("{A01}");
     ExpectStatus(LinkState::Connected);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Reaches what a user cannot see of the dialog's parts: the link timer, the
 // reset pulse, the port, where the connection looks for devices, the
-// hand-over of what the board sends, and the file the panes are kept in.
+// hand-over of what the board sends, the status label as the exchange sets
+// it, and the file the panes are kept in.
 
 #include "app/dialog.h"
 
@@ -20,6 +21,8 @@ struct DialogInspector {
         d.connection.WatchDevices();
     }
     static bool WaitsForTheBoard(const loggerDialog& d) { return d.connection.WaitsForTheBoard(); }
+    // The status label turned as the exchange turns it.
+    static void ShowLinkState(loggerDialog& d, LinkState state) { d.deviceBar.ShowLinkState(state); }
     // Bytes as the receive thread hands them over, not yet applied.
     static void HandOver(loggerDialog& d, const std::string& bytes)
     {
