@@ -232,7 +232,6 @@ void BoardConnection::LetGo(LinkEvent why, const std::string& reason)
 
 void BoardConnection::EndWait()
 {
-    reconnect.End();
     lookAgain.Stop();
     portEvents.reset();
     returnEvents.reset();

@@ -4,7 +4,7 @@
 
 bool Reconnect::TimeToTry(bool present, Clock::time_point now)
 {
-    if (!waiting || !present) {
+    if (!present) {
         presentSince.reset();
         return false;
     }
@@ -15,7 +15,7 @@ bool Reconnect::TimeToTry(bool present, Clock::time_point now)
 
 std::optional<Reconnect::Clock::time_point> Reconnect::NextTry() const
 {
-    if (!waiting || !presentSince.seen)
+    if (!presentSince.seen)
         return std::nullopt;
     return std::max(presentSince.at + kSettlingTime, nextTry);
 }

@@ -22,14 +22,12 @@ public:
     void Remember(PortIdentity board) { held = std::move(board); }
     const PortIdentity& Board() const { return held; }
 
+    // A wait begins: nothing of an earlier one counts.
     void Begin()
     {
-        waiting = true;
         presentSince.reset();
         nextTry = {};
     }
-    void End() { waiting = false; }
-    bool Waiting() const { return waiting; }
 
     // Whether to try to open the port now, given whether the board is seen.
     bool TimeToTry(bool present, Clock::time_point now);
@@ -43,7 +41,6 @@ public:
 
 private:
     PortIdentity held;
-    bool waiting = false;
     struct Since {
         bool seen = false;
         Clock::time_point at;
