@@ -33,6 +33,9 @@ loggerDialog::loggerDialog(wxWindow* parent, wxWindowID id, const std::string& p
     SetTitle(_("Config helper 0.3.2 - extended IO edition"));
     results.Start();
     pluginFile.Start(pluginFilePath);
+    connection.Tell(deviceBar);
+    connection.TalkThrough(exchange);
+    connection.Start();
     deviceBar.Start();
     exchange.Start();
     notebook->Refresh(true);
@@ -45,7 +48,7 @@ loggerDialog::~loggerDialog()
 {
     results.Stop();
     exchange.Stop();
-    deviceBar.Stop();
+    connection.Stop();
     udp.Stop();
     console.Stop();
 }
@@ -89,12 +92,11 @@ void loggerDialog::OnPageChanged(wxNotebookEvent&)
     exchange.PageInFront(static_cast<Page>(notebook->GetSelection()));
 }
 
-// Saves the settings and closes the port if Open or Reset started the link;
-// the close box ends the program without either.
+// Saves the settings and closes the port if one is held; the close box ends
+// the program without either.
 void loggerDialog::OnQuit(wxCommandEvent&)
 {
-    if (exchange.Talking())
-        deviceBar.SaveAndClose();
+    deviceBar.Quit();
     LogLine("Program closed\n");
     Close(false);
 }

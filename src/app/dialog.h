@@ -9,7 +9,9 @@
 #include "base/page.h"
 #include "console/console_box.h"
 #include "exchange/board_exchange.h"
+#include "link/board_connection.h"
 #include "link/device_bar.h"
+#include "link/settings_file.h"
 #include "link/udp_box.h"
 #include "sections/plugin_file_box.h"
 #include "sections/result_pane.h"
@@ -43,14 +45,16 @@ private:
     void OnPageChanged(wxNotebookEvent& event);
     void OnQuit(wxCommandEvent& event);
 
-    // Parts that are not windows of their own; the device bar learns of the
-    // exchange when its controls are built.
+    // Parts that are not windows of their own. The connection tells the
+    // device bar, its view, and the exchange, which it ticks, what happens
+    // to the port; the exchange shows the link state in the device bar.
     ResultPane results;
     PluginFileBox pluginFile{[this] { return results.ResultText(); }};
     ConsoleBox console;
     UdpBox udp;
-    DeviceBar deviceBar;
-    BoardExchange exchange{*this, deviceBar, console};
+    BoardConnection connection{std::make_unique<SettingsFile>()};
+    DeviceBar deviceBar{connection};
+    BoardExchange exchange{*this, connection, deviceBar, console};
 
     wxNotebook* notebook = nullptr;
     std::array<wxPanel*, kPageCount> pages{}; // by Page; the notebook owns them

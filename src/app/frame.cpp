@@ -87,7 +87,7 @@ void loggerDialog::BuildPages()
 wxSizer* loggerDialog::BuildDeviceBar()
 {
     auto* bar = NewGrid(40, 1);
-    deviceBar.Build(this, bar, exchange);
+    deviceBar.Build(this, bar);
     udp.Build(this, bar);
     console.Build(this, bar);
     wxButton* quitButton = NewButton(this, ID_BUTTON3, "Quit");

@@ -26,6 +26,7 @@ constexpr ControlId kDiscreteSizeLabel = ID_STATICTEXT71;
 constexpr ControlId kDeviceHeading = ID_STATICTEXT1;
 constexpr ControlId kDeviceField = ID_TEXTCTRL22;
 constexpr ControlId kStatusLabel = ID_STATICTEXT2;
+constexpr ControlId kLinkReasonLine = ID_STATICTEXT74;
 constexpr ControlId kSerialPortHeading = ID_STATICTEXT24;
 constexpr ControlId kRefreshListButton = ID_BUTTON4;
 constexpr ControlId kPortBox = ID_COMBOBOX1;

@@ -4,7 +4,8 @@
 #include "base/field_reading.h"
 #include "console/console_box.h"
 #include "console/log.h"
-#include "exchange/handover.h"
+
+#include <gtk/gtk.h>
 
 #include <climits>
 #include <initializer_list>
@@ -31,11 +32,10 @@ void EchoDetectRequest()
 
 } // namespace
 
-BoardExchange::BoardExchange(wxWindow& window, BoardLink& link, const ConsoleBox& console)
-    : window(window), link(link), console(console)
+BoardExchange::BoardExchange(wxWindow& window, BoardConnection& connection, LinkView& view,
+                             const ConsoleBox& console)
+    : window(window), connection(connection), view(view), console(console)
 {
-    linkTimer.SetOwner(this, IdOf(ID_LINKTIMER));
-    Bind(wxEVT_TIMER, &BoardExchange::OnLinkTimer, this, IdOf(ID_LINKTIMER));
 }
 
 BoardExchange::~BoardExchange() { Stop(); }
@@ -65,23 +65,39 @@ wxSizer* BoardExchange::BuildMemorySizeRow(wxWindow* parent)
 
 void BoardExchange::Start()
 {
-    link.Port().SetCallback(SerialReceiveCallback);
-    PublishExchange(this);
-    linkTimer.Start(20, wxTIMER_CONTINUOUS);
+    connection.Port().SetCallback([this](const char* data, int count) { handover.Received(data, count); });
+    handover.Start();
 }
 
 // No thread may touch the exchange once it goes.
 void BoardExchange::Stop()
 {
-    linkTimer.Stop();
     StopMonitorFrames();
-    PublishExchange(nullptr);
+    handover.Stop();
 }
 
-void BoardExchange::RestartTalking()
+// Reset also forgets the board's silence so far.
+void BoardExchange::Told(const LinkNews& news)
 {
-    linkWatchdog = 0;
-    linkSchedule.Start();
+    switch (news.event) {
+    case LinkEvent::Reset:
+        linkWatchdog = 0;
+        linkSchedule.Start();
+        break;
+    case LinkEvent::Opened:
+    case LinkEvent::Back:
+        linkSchedule.Start();
+        break;
+    case LinkEvent::Closed:
+    case LinkEvent::Unplugged:
+    case LinkEvent::SteppedAside:
+        linkSchedule.Stop();
+        break;
+    case LinkEvent::OpenFailed:
+    case LinkEvent::BackButBusy:
+    case LinkEvent::PortsChanged:
+        break;
+    }
 }
 
 // The one place where the size boxes' texts become what the ticks send.
@@ -102,9 +118,8 @@ void BoardExchange::OnSizeChosen(wxCommandEvent&)
 
 // Every 20 ms, once Open or Reset has started the schedule, the test data goes
 // into the output memory and the memory goes to the board.
-void BoardExchange::OnLinkTimer(wxTimerEvent&)
+void BoardExchange::Tick(Serial& serial)
 {
-    link.FollowThePort();
     const TickPlan plan = linkSchedule.NextTick(selectedPage);
     if (!plan.active) {
         lineShare.Forget();
@@ -116,7 +131,6 @@ void BoardExchange::OnLinkTimer(wxTimerEvent&)
 
     // The rest of a frame the port took only in part goes first; then the
     // frames that keep what waits for the line fresh.
-    Serial& serial = link.Port();
     bool failed = serial.SendPending() == -1;
     const Handout handout =
         lineShare.Choose(plan, OutputMemory::FrameLength(numericSize), OutputMemory::FrameLength(discreteSize),
@@ -131,14 +145,88 @@ void BoardExchange::OnLinkTimer(wxTimerEvent&)
         if (kind == OutputKind::Detect && !console.InputsOnly())
             EchoDetectRequest(); // only once the port has the request
     }
-    if (failed && serial.Vanished()) {
-        link.LetGoOfVanishedPort(); // an unplugged board is no communication error
-        return;
-    }
+    if (failed && serial.Vanished())
+        return; // an unplugged board is no communication error: the connection lets go of it
     if (failed) {
-        link.ShowLinkState(LinkState::CommError, serial.LastFailure());
+        view.ShowLinkState(LinkState::CommError, serial.LastFailure());
         return; // a tick that could not write is not counted as silence
     }
     if (linkWatchdog < INT_MAX && ++linkWatchdog == 20)
-        link.ShowLinkState(LinkState::Disconnected);
+        view.ShowLinkState(LinkState::Disconnected);
+}
+
+// What an unplugged board sent before it went may still be queued once its
+// port is let go: the board is not there to be "Connected".
+void BoardExchange::OnDeviceMessages(const std::vector<IncomingItem>& items)
+{
+    if (connection.WaitsForTheBoard())
+        return;
+    MonitorWrites writes;
+    const IncomingContext context{selectedPage, console.InputsOnly(), readingMonitor,
+                                  std::chrono::steady_clock::now()};
+    for (const IncomingItem& item : items)
+        ApplyIncoming(item, context, writes);
+    if (writes.heard)
+        linkWatchdog = 0;
+    ShowMonitorWrites(writes);
+}
+
+namespace {
+
+gboolean OnFrame(GtkWidget*, GdkFrameClock*, gpointer exchange)
+{
+    return static_cast<BoardExchange*>(exchange)->OnMonitorFrame() ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+}
+
+} // namespace
+
+// The display shows a field's text once a frame, so a field written more
+// often only ever shows the last value of each frame. The first write after
+// a quiet frame goes at once, which keeps a single event's way to the screen
+// short; what comes after it within the frame is held and written, with its
+// last values, just before the next frame is drawn. A dialog that is not on
+// screen draws no frames and is written at once.
+void BoardExchange::ShowMonitorWrites(const MonitorWrites& writes)
+{
+    if (writes.heard)
+        view.ShowLinkState(LinkState::Connected); // in turn with the link timer's states
+    if (!writes.AnyField())
+        return;
+    if (monitorFrameCallback != 0) {
+        heldMonitorWrites.Follow(writes);
+        return;
+    }
+    WriteMonitorFields(writes);
+    if (window.IsShownOnScreen())
+        monitorFrameCallback = gtk_widget_add_tick_callback(window.GetHandle(), OnFrame, this, nullptr);
+}
+
+// Just before a frame is drawn: writes what was held; whether to watch the
+// next frame too.
+bool BoardExchange::OnMonitorFrame()
+{
+    if (!heldMonitorWrites.AnyField()) {
+        monitorFrameCallback = 0;
+        return false;
+    }
+    WriteMonitorFields(heldMonitorWrites);
+    heldMonitorWrites = MonitorWrites();
+    return true;
+}
+
+void BoardExchange::StopMonitorFrames()
+{
+    if (monitorFrameCallback != 0)
+        gtk_widget_remove_tick_callback(window.GetHandle(), monitorFrameCallback);
+    monitorFrameCallback = 0;
+}
+
+void BoardExchange::WriteMonitorFields(const MonitorWrites& writes)
+{
+    if (writes.device >= 0)
+        view.ShowDevice(writes.device);
+    if (writes.eventId >= 0 && eventMonitor)
+        eventMonitor->ShowEvent(writes.eventId, writes.eventBody);
+    if (writes.readingId >= 0 && readingMonitor)
+        readingMonitor->ShowReading(writes.readingId, writes.readingBody, writes.reading);
 }

@@ -1,26 +1,28 @@
 #pragma once
-// The exchange with the board: the link timer's loop towards it and the
-// messages that come from it. Owns the link timer, the output memory with
-// its size row (the numeric and discrete size boxes and "ClearAll"), the
-// schedule of frames and detect requests, and the link watchdog. Writes
-// frames to the device bar's port and tells the device bar the link state
-// and the board's identifier; shows control events and readings on the
+// The exchange with the board: the loop towards it on the link timer's
+// ticks and the messages that come from it. Owns the output memory with its
+// size row (the numeric and discrete size boxes and "ClearAll"), the
+// schedule of frames and detect requests, the link watchdog and the
+// hand-over of incoming messages. Writes frames to the port the board
+// connection ticks it with, and shows the link state and the board's
+// identifier in the device bar; shows control events and readings on the
 // pages that monitor them.
 
 #include "base/page.h"
 #include "exchange/event_monitor.h"
+#include "exchange/handover.h"
 #include "exchange/incoming.h"
 #include "exchange/line_share.h"
 #include "exchange/link_schedule.h"
 #include "exchange/output_memory.h"
 #include "exchange/test_data.h"
-#include "link/board_link.h"
+#include "link/board_connection.h"
 #include "link/board_talk.h"
+#include "link/link_view.h"
 
 #include <wx/combobox.h>
 #include <wx/event.h>
 #include <wx/sizer.h>
-#include <wx/timer.h>
 #include <wx/window.h>
 
 #include <chrono>
@@ -29,11 +31,12 @@
 class ConsoleBox;
 struct DialogInspector;
 
-class BoardExchange : public wxEvtHandler, public BoardTalk, public TestDataSink {
+class BoardExchange : public BoardTalk, public TestDataSink {
 public:
-    // `window` is the dialog, whose frames pace the event monitor's writes.
-    BoardExchange(wxWindow& window, BoardLink& link, const ConsoleBox& console);
-    ~BoardExchange() override;
+    // `window` is the dialog, whose frames pace the event monitor's writes;
+    // `view` shows what the board's traffic tells of the link.
+    BoardExchange(wxWindow& window, BoardConnection& connection, LinkView& view, const ConsoleBox& console);
+    ~BoardExchange();
 
     // Creates the memory-size row's controls on `parent`; its sizer.
     wxSizer* BuildMemorySizeRow(wxWindow* parent);
@@ -41,43 +44,43 @@ public:
     // readings while NumCtrls is.
     void ShowEventsOn(EventMonitor& monitor) { eventMonitor = &monitor; }
     void ShowReadingsOn(ReadingMonitor& monitor) { readingMonitor = &monitor; }
-    // Takes messages from the port and starts the link timer.
+    // Takes messages from the port.
     void Start();
-    // Tear-down: the link timer and the frame callback stop, and no message
-    // is taken from the port any more.
+    // Tear-down: the frame callback stops, and no message is taken from the
+    // port any more.
     void Stop();
     void PageInFront(Page page) { selectedPage = page; }
     OutputMemory& Memory() { return outputMemory; }
 
-    // Applies a block of results of the board's stream, in order; on the GUI
-    // thread. Every result prints its console lines as it comes; the fields
-    // and the status label are written once, at the end of the block.
-    void OnDeviceMessages(const std::vector<IncomingItem>& items);
     // Just before the display draws a frame, while field writes are held
     // for it: writes them; whether to come again at the next frame.
     bool OnMonitorFrame();
 
-    void StartTalking() override { linkSchedule.Start(); }
-    void RestartTalking() override;
-    void StopTalking() override { linkSchedule.Stop(); }
-    bool Talking() const override { return linkSchedule.Started(); }
+    // Open, the board back and Reset start the schedule; Close and letting
+    // go of the port stop it.
+    void Told(const LinkNews& news) override;
+    // One tick of the link timer: the test data goes into the output memory
+    // and the memory to the board, once the schedule has started.
+    void Tick(Serial& serial) override;
     void UseTestData(const IndicationTest& test) override { testData = test; }
 
 private:
     friend struct DialogInspector;
 
-    void OnDeviceMessage(const IncomingItem& item, std::chrono::steady_clock::time_point now,
-                         MonitorWrites& writes);
+    // Applies a block of results of the board's stream, in order. Every
+    // result prints its console lines as it comes; the fields and the status
+    // label are written once, at the end of the block.
+    void OnDeviceMessages(const std::vector<IncomingItem>& items);
     void ShowMonitorWrites(const MonitorWrites& writes);
     void WriteMonitorFields(const MonitorWrites& writes);
     void StopMonitorFrames();
     void ReadMemorySizes();
     void OnSizeText(wxCommandEvent& event);
     void OnSizeChosen(wxCommandEvent& event);
-    void OnLinkTimer(wxTimerEvent& event);
 
     wxWindow& window;
-    BoardLink& link;
+    BoardConnection& connection;
+    LinkView& view;
     const ConsoleBox& console;
     EventMonitor* eventMonitor = nullptr;
     ReadingMonitor* readingMonitor = nullptr;
@@ -90,7 +93,6 @@ private:
     int discreteSize = 0;
     IndicationTest testData;
 
-    wxTimer linkTimer;
     int linkWatchdog = 0;      // active link-timer ticks since the board was last heard
     LinkSchedule linkSchedule; // started by Open and Reset, stopped by Close
     LineShare lineShare;       // what of a tick's frames the line can take
@@ -100,4 +102,5 @@ private:
     // and the frame callback that writes them (0: none waits).
     MonitorWrites heldMonitorWrites;
     unsigned monitorFrameCallback = 0;
+    Handover handover{[this](const std::vector<IncomingItem>& items) { OnDeviceMessages(items); }};
 };

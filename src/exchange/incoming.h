@@ -1,11 +1,15 @@
 #pragma once
-// What the board sends, as the board exchange applies it.
+// What the board sends, as the exchange applies it on the GUI thread: the
+// console lines of each result, and what the fields are left to show.
 
+#include "base/page.h"
+#include "exchange/event_monitor.h"
 #include "exchange/protocol.h"
 
+#include <chrono>
 #include <string>
 
-// One result of the message assembler, as the board exchange applies it.
+// One result of the message assembler.
 struct IncomingItem {
     bool acknowledgement = false;
     DeviceMessage message;
@@ -41,3 +45,15 @@ struct MonitorWrites {
         }
     }
 };
+
+// Where the exchange stands as a block of results comes.
+struct IncomingContext {
+    Page selectedPage;                      // the notebook page in front
+    bool inputsOnly;                        // "Inputs only" is checked
+    ReadingMonitor* readings;               // NumCtrls, which records what it follows
+    std::chrono::steady_clock::time_point now;
+};
+
+// Prints the result's console lines and notes in `writes` what the fields
+// are to show.
+void ApplyIncoming(const IncomingItem& item, const IncomingContext& context, MonitorWrites& writes);

@@ -19,7 +19,6 @@ class LinkSchedule {
 public:
     void Start() { startCountdown = 50; }
     void Stop() { startCountdown = 0; }
-    bool Started() const { return startCountdown != 0; }
     TickPlan NextTick(Page selectedPage);
 
 private:

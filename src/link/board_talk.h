@@ -1,17 +1,15 @@
 #pragma once
-// What the device bar tells the part that talks to the board over the port.
+// What the board connection asks of the part that talks to the board: it
+// is told what happens to the port, and given the link timer's ticks.
 
-class BoardTalk {
+#include "link/link_news.h"
+#include "link/serial.h"
+
+class BoardTalk : public LinkListener {
 public:
-    // A port was opened, or the board taken back: after the start countdown
-    // the frames and detect requests go out.
-    virtual void StartTalking() = 0;
-    // "Reset (Arduino)": as StartTalking, and the board's silence so far is
-    // forgotten.
-    virtual void RestartTalking() = 0;
-    virtual void StopTalking() = 0;
-    // Started by Open or Reset and not stopped since.
-    virtual bool Talking() const = 0;
+    // Every 20 ms while the connection holds a port, once it has made sure
+    // that the port is still there and still the program's alone.
+    virtual void Tick(Serial& port) = 0;
 
 protected:
     ~BoardTalk() = default;

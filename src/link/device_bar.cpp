@@ -3,26 +3,68 @@
 #include "base/accessible_names.h"
 #include "base/controls.h"
 #include "base/field_reading.h"
-#include "base/settings.h"
-#include "console/log.h"
 #include "link/link_failure.h"
-#include "link/port_list.h"
 
-#include <wx/utils.h>
+#include <gtk/gtk.h>
 
-#include <cstdlib>
+#include <cstddef>
 
-DeviceBar::DeviceBar()
+namespace {
+
+// The buttons and the port box in each phase of the connection.
+struct PhaseLook {
+    LinkPhase phase;
+    bool open, close, reset, portBox;
+};
+
+// In the order of LinkPhase. While the board is waited for, "Close" ends
+// the wait; there is no port to reset.
+constexpr PhaseLook kPhaseLooks[] = {
+    {LinkPhase::Closed, true, false, false, true},
+    {LinkPhase::Held, false, true, true, false},
+    {LinkPhase::Waiting, false, true, false, false},
+};
+
+const PhaseLook& LookOf(LinkPhase phase) { return kPhaseLooks[static_cast<std::size_t>(phase)]; }
+
+// Four lines of small type under the link's buttons, as wide as the bar:
+// room for the reasons the link gives, in the height the bar has to spare.
+// What does not fit ends in an ellipsis; the status label's tooltip has it
+// all.
+constexpr int kReasonLines = 4;
+
+wxStaticText* NewReasonLine(wxWindow* parent)
 {
-    resetTimer.SetOwner(this, IdOf(ID_RESETTIMER));
-    Bind(wxEVT_TIMER, &DeviceBar::OnResetTimer, this, IdOf(ID_RESETTIMER));
-    portListTimer.SetOwner(this, IdOf(ID_PORTLISTTIMER));
-    Bind(wxEVT_TIMER, &DeviceBar::OnPortListTimer, this, IdOf(ID_PORTLISTTIMER));
+    auto* line = new wxStaticText(parent, IdOf(ID_STATICTEXT74), "", wxDefaultPosition, wxDefaultSize,
+                                  wxST_NO_AUTORESIZE | wxALIGN_CENTRE_HORIZONTAL, NameOf(ID_STATICTEXT74));
+    wxFont font = BarFont(wxFONTWEIGHT_NORMAL);
+    font.SetPointSize(8);
+    line->SetFont(font);
+    line->SetMinSize(wxSize(-1, kReasonLines * line->GetCharHeight()));
+    GtkLabel* label = GTK_LABEL(line->GetHandle());
+    gtk_label_set_line_wrap(label, TRUE);
+    gtk_label_set_line_wrap_mode(label, PANGO_WRAP_WORD_CHAR);
+    gtk_label_set_ellipsize(label, PANGO_ELLIPSIZE_MIDDLE);
+    gtk_label_set_lines(label, kReasonLines);
+    NameForScreenReaders(line, _("Link problem"));
+    return line;
 }
 
-void DeviceBar::Build(wxWindow* parent, wxSizer* bar, BoardTalk& boardTalk)
+// Sets a control's tooltip and what a screen reader says after its name.
+void ShowTip(wxWindow* control, const std::string& tip)
 {
-    talk = &boardTalk;
+    const wxString text = wxString::FromUTF8(tip);
+    if (tip.empty())
+        control->UnsetToolTip();
+    else
+        control->SetToolTip(text);
+    DescribeForScreenReaders(control, text);
+}
+
+} // namespace
+
+void DeviceBar::Build(wxWindow* parent, wxSizer* bar)
+{
     Put(bar, NewHeading(parent, ID_STATICTEXT1, "Device", BarFont(wxFONTWEIGHT_BOLD, "Arial")), {kAllCentred, 1});
     deviceField = NewTextField(parent, ID_TEXTCTRL22, "", wxSize(32, 21));
     Put(bar, deviceField, {kAllCentred, 0});
@@ -51,70 +93,85 @@ void DeviceBar::Build(wxWindow* parent, wxSizer* bar, BoardTalk& boardTalk)
     Put(bar, resetButton, {kAllExpand, 1});
     closeButton = NewButton(parent, ID_BUTTON2, "Close", wxSize(62, 23));
     closeButton->Bind(wxEVT_BUTTON, &DeviceBar::OnClosePort, this);
-    closeButton->Disable();
     Put(bar, closeButton, {kAllExpand, 1});
-    PutSpacer(bar, 91, 12, {kAllCentred, 5});
+    reasonLine = NewReasonLine(parent);
+    Put(bar, reasonLine, {kAllExpand, 5});
     Put(bar, NewHorizontalLine(parent, ID_STATICLINE8), {kAllExpand, 0});
 }
 
+// The list first, so a remembered name is the box's text.
 void DeviceBar::Start()
 {
     ShowLinkState(LinkState::Disconnected);
+    ShowPhase(connection.Phase());
     RefreshPortList();
-    LoadSettings(); // after the refresh, so a remembered name is the box's text
-    WatchDevices();
+    const LinkSettings remembered = connection.RememberedSettings();
+    portBox->SetValue(wxString::FromUTF8(remembered.port));
+    baudBox->SetValue(wxString::FromUTF8(remembered.baudRate));
     DescribeChosenPort();
-    resetButton->Disable();
 }
 
-// No thread may touch the dialog once it goes.
-void DeviceBar::Stop()
+void DeviceBar::Quit() { connection.Quit(Shown(), FieldText(portBox)); }
+
+// Whatever happened to the port, the label says "Disconnected" until the
+// board answers, and the reason line why, as long as that holds.
+void DeviceBar::Told(const LinkNews& news)
 {
-    resetTimer.Stop();
-    StopWatchingDevices();
-    portListTimer.Stop();
-    serial.Close();
+    if (news.event == LinkEvent::PortsChanged) {
+        FollowPortList();
+        return;
+    }
+    ShowLinkState(LinkState::Disconnected, news.reason);
+    ShowPhase(connection.Phase());
+}
+
+void DeviceBar::ShowPhase(LinkPhase phase)
+{
+    const PhaseLook& look = LookOf(phase);
+    openButton->Enable(look.open);
+    closeButton->Enable(look.close);
+    resetButton->Enable(look.reset);
+    portBox->Enable(look.portBox);
 }
 
 void DeviceBar::ShowLinkState(LinkState state, const std::string& failure)
 {
-    const std::string shownTip(statusLabel->GetToolTipText().utf8_str());
-    const std::string tip = NextStatusTip(shownTip, state, failure);
-    if (tip != shownTip) {
-        const wxString tipText = wxString::FromUTF8(tip);
-        if (tip.empty())
-            statusLabel->UnsetToolTip();
-        else
-            statusLabel->SetToolTip(tipText);
-        DescribeForScreenReaders(statusLabel, tipText);
-    }
+    ShowWhy(state, failure);
     // Every message from the board says "Connected": restyling a label that
     // already shows it would cost a relayout per message.
-    const LinkStateLook& look = LookOf(state);
-    const wxColour colour(look.red, look.green, look.blue);
-    if (statusLabel->GetLabel() == _(look.text) && statusLabel->GetForegroundColour() == colour)
+    if (state == shownState)
         return;
-    statusLabel->SetForegroundColour(colour);
+    shownState = state;
+    const LinkStateLook& look = LookOf(state);
+    statusLabel->SetForegroundColour(wxColour(look.red, look.green, look.blue));
     statusLabel->SetLabel(_(look.text));
 }
+
+// A reason holds until the label turns again: a new failure replaces it,
+// and any other turn (Open, Close, Reset, the board back or answering, the
+// watchdog) ends it. The tooltip keeps the last one until the board answers.
+void DeviceBar::ShowWhy(LinkState state, const std::string& failure)
+{
+    if (const std::string tip = NextStatusTip(statusTip, state, failure); tip != statusTip) {
+        statusTip = tip;
+        ShowTip(statusLabel, statusTip);
+    }
+    if (failure == reason)
+        return;
+    reason = failure;
+    reasonLine->SetLabelText(wxString::FromUTF8(reason));
+    DescribeForScreenReaders(reasonLine, wxString::FromUTF8(reason));
+}
+
+void DeviceBar::ShowDevice(int identifier) { deviceField->SetValue(wxString::Format("%d", identifier)); }
+
+LinkSettings DeviceBar::Shown() const { return {portBox->GetValue().utf8_string(), baudBox->GetValue().utf8_string()}; }
 
 wxArrayString DeviceBar::PortItems() const
 {
     wxArrayString items;
-    std::string text;
-    if (ListPorts(text, deviceFolders.sysfsTty) == 0)
-        return items;
-    std::string line;
-    for (char c : text) {
-        if (c == '\r')
-            continue;
-        if (c != '\n') {
-            line += c;
-            continue;
-        }
-        items.push_back(_(wxString(line.c_str(), wxConvLibc)));
-        line.clear();
-    }
+    for (const std::string& name : connection.PortNames())
+        items.push_back(_(wxString(name.c_str(), wxConvLibc)));
     return items;
 }
 
@@ -125,84 +182,41 @@ void DeviceBar::RefreshPortList()
         portBox->Append(item);
 }
 
-void DeviceBar::OnRefreshPortList(wxCommandEvent&) { RefreshPortList(); }
+// Only the items change: what the user typed or picked stays in the box, and
+// an open port is not touched.
+void DeviceBar::FollowPortList()
+{
+    const wxArrayString items = PortItems();
+    if (items == portBox->GetStrings())
+        return;
+    const wxString text = portBox->GetValue();
+    const long insertionPoint = portBox->GetInsertionPoint();
+    portBox->Set(items);
+    if (portBox->GetValue() != text) {
+        portBox->ChangeValue(text);
+        portBox->SetInsertionPoint(insertionPoint);
+    }
+    DescribeChosenPort(); // the named port may be the one that came or went
+}
 
-void DeviceBar::ShowDevice(int identifier) { deviceField->SetValue(wxString::Format("%d", identifier)); }
+void DeviceBar::DescribeChosenPort()
+{
+    const std::string description = connection.DescribePort(FieldText(portBox));
+    if (description != portDescription) {
+        portDescription = description;
+        ShowTip(portBox, portDescription);
+    }
+}
+
+void DeviceBar::OnRefreshPortList(wxCommandEvent&) { RefreshPortList(); }
 
 void DeviceBar::OnOpenPort(wxCommandEvent&)
 {
-    ShowLinkState(LinkState::Disconnected);
-    const int baud = FieldInteger(baudBox);
-    const std::string port = FieldText(portBox);
-    // A baud text that is not a positive number (possible only through the
-    // settings file) is refused by the port, with the port's own lines.
-    reconnect.End();
-    if (OpenWatched(port, baud)) {
-        reconnect.Remember(IdentifyPort(DevicePath(port), deviceFolders));
-        talk->StartTalking();
-        SaveSettings();
-        openButton->Disable();
-        closeButton->Enable();
-        resetButton->Enable();
-        portBox->Disable();
-        openedPort = port;
-        openedBaud = baud;
-        SetConsoleColour(ConsoleColour::PortOpened);
-        LogLine("Port %s opened at %d\n", port.c_str(), baud);
-    } else {
-        ShowLinkState(LinkState::Disconnected, serial.LastFailure());
-        SetConsoleColour(ConsoleColour::PortFailed);
-        LogLine("Could not open port %s\n", port.c_str());
-    }
-    SetConsoleColour(ConsoleColour::Normal);
+    connection.Open({FieldText(portBox), FieldInteger(baudBox), Shown()});
 }
 
-void DeviceBar::OnClosePort(wxCommandEvent&)
-{
-    ShowLinkState(LinkState::Disconnected);
-    talk->StopTalking();
-    closeButton->Disable();
-    openButton->Enable();
-    resetButton->Disable();
-    portBox->Enable();
-    reconnect.End();
-    portWatch.reset();
-    serial.Close();
-    LogLine("Port %s closed\n", FieldText(portBox).c_str());
-}
+void DeviceBar::OnClosePort(wxCommandEvent&) { connection.Close(FieldText(portBox)); }
 
-void DeviceBar::OnResetArduino(wxCommandEvent&)
-{
-    ShowLinkState(LinkState::Disconnected);
-    talk->RestartTalking(); // whether or not a port is open
-    serial.DtrOff();
-    resetTimer.Start(500, wxTIMER_CONTINUOUS);
-}
+void DeviceBar::OnResetArduino(wxCommandEvent&) { connection.Reset(); }
 
-void DeviceBar::OnResetTimer(wxTimerEvent&)
-{
-    serial.DtrOn();
-    resetTimer.Stop();
-}
-
-void DeviceBar::SaveAndClose()
-{
-    SaveSettings();
-    serial.Close();
-    LogLine("Port %s closed\n", FieldText(portBox).c_str());
-}
-
-// A file that cannot be written is not the user's problem here: one log
-// line says so.
-void DeviceBar::SaveSettings()
-{
-    std::string failure;
-    if (!WriteSettings({{"SerialPort", portBox->GetValue()}, {"BaudRate", baudBox->GetValue()}}, failure))
-        LogLine("The settings are not written: %s\n", failure.c_str());
-}
-
-void DeviceBar::LoadSettings()
-{
-    portBox->SetValue(ReadSetting("SerialPort", "Select port"));
-    baudBox->SetValue(ReadSetting("BaudRate", "115200"));
-}
+void DeviceBar::OnPortBoxText(wxCommandEvent&) { DescribeChosenPort(); }

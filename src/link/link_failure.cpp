@@ -5,6 +5,7 @@
 #include <cstring>
 
 const char* const kNotOpenText = "No port is open";
+const char* const kNoPortChosenText = "No port was chosen";
 
 namespace {
 

@@ -1,6 +1,7 @@
 #pragma once
-// What the status label's tooltip tells about the last failure of the link,
-// in words a user without the console can act on.
+// What the status label's tooltip and the reason line under it tell about
+// the last failure of the link, in words a user without the console can act
+// on.
 
 #include "link/link_state.h"
 
@@ -17,6 +18,8 @@ std::string SetupFailureText(const std::string& path, const std::string& problem
 // The board has left a frame half taken for this long.
 std::string StalledText(std::chrono::steady_clock::duration quiet);
 extern const char* const kNotOpenText;
+// "Open" with nothing in the port box.
+extern const char* const kNoPortChosenText;
 // The open port's device went away; `port` as the user named it at Open.
 std::string UnpluggedText(const std::string& port);
 // The unplugged board is back on `path`, but another program holds the port;

@@ -7,10 +7,11 @@
 // and the modem lines tell nothing here.
 //
 // inotify tells two like events in a row as one while the first is unread.
-// The watch is read on every link-timer tick, and at once after the
-// program's own close, so another program's close that follows stays apart
-// from it (a port that ends on a closing thread of its own, port_closer.h,
-// is read at the next tick). Two opens, or two closes, within one tick may
+// The watch is read on every link-timer tick, at once after the program's
+// own close, so another program's close that follows stays apart from it,
+// and, while the program waits for the port, whenever it has something (a
+// port that ends on a closing thread of its own, port_closer.h, is read
+// then). Two opens, or two closes, within one tick may
 // still be told as one: a port taken back too early is refused by a holder
 // that locks it or that the program can see (port_holder.h), and a wait
 // that a lost close would make endless ends when the node goes. A program
@@ -29,6 +30,8 @@ public:
     PortWatch(const PortWatch&) = delete;
     PortWatch& operator=(const PortWatch&) = delete;
 
+    // Readable when the kernel has something to tell; -1 without inotify.
+    int Descriptor() const { return inotify; }
     // Reads what the kernel told since the last call, without waiting;
     // whether it told anything.
     bool TakeEvents();

@@ -74,7 +74,7 @@ Serial::Serial() : receiveBuffer(static_cast<std::size_t>(receiveBufferSize)) { 
 
 Serial::~Serial() { Close(); }
 
-void Serial::SetCallback(Callback newCallback) { callback = newCallback; }
+void Serial::SetCallback(Callback newCallback) { callback = std::move(newCallback); }
 
 int Serial::Open(const char* portName, int baud)
 {
@@ -204,8 +204,8 @@ void Serial::ReadingThread()
         // read after them tells that the device is gone.
         const ssize_t count = read(device, receiveBuffer.data(), receiveBuffer.size());
         if (count > 0) {
-            if (Callback deliver = callback)
-                deliver(receiveBuffer.data(), static_cast<int>(count));
+            if (callback)
+                callback(receiveBuffer.data(), static_cast<int>(count));
         } else if (count == 0 || IsGoneError(errno)) {
             vanished = true;
             openFlag = 0;

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,14 +16,15 @@
 class Serial {
 public:
     // Called on the receive thread with 1 to 1000 bytes; they are valid only
-    // until the callback returns. The result is not used.
-    using Callback = int (*)(const char* data, int count);
+    // until the callback returns.
+    using Callback = std::function<void(const char* data, int count)>;
 
     Serial();
     virtual ~Serial();
     Serial(const Serial&) = delete;
     Serial& operator=(const Serial&) = delete;
 
+    // Set while the port is closed: the receive thread reads it unguarded.
     void SetCallback(Callback callback);
     // 1 when the port is open and configured, 0 otherwise. A name without a
     // slash is looked up under /dev.
@@ -77,7 +79,7 @@ private:
     std::vector<char> receiveBuffer;
     static constexpr int receiveBufferSize = 1000; // also the most one read asks for
     std::thread receiveThread;
-    std::atomic<Callback> callback{nullptr};
+    Callback callback;
     int baudRate = 0;
     std::string portPath;
     std::string lastFailure;

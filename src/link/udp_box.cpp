@@ -28,8 +28,6 @@ void UdpBox::Build(wxWindow* parent, wxSizer* bar)
     Put(startStopRow, udpStopButton, {kAllCentred, 5});
     Put(bar, startStopRow, {kAllCentred, 0});
     Put(bar, NewHorizontalLine(parent, ID_STATICLINE9), {kAllExpand, 0});
-    PutSpacer(bar, 91, 28, {kNoLeftCentred, 5});
-    Put(bar, NewHorizontalLine(parent, ID_STATICLINE10), {kAllExpand, 0});
 }
 
 void UdpBox::Stop() { udpServer.Stop(); }

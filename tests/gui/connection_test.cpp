@@ -2,6 +2,7 @@
 // Open, Close, Reset (Arduino), Quit, the port list and the settings.
 
 #include "dialog_fixture.h"
+#include "main_loop_probe.h"
 #include "output_capture.h"
 #include "pseudo_board.h"
 #include "recording_terminal.h"
@@ -169,9 +170,9 @@ TEST_F(ConnectionTest, ResetPulsesDtrForHalfASecond)
     const OutputCapture capture;
     Click(kResetButton);
     EXPECT_EQ(capture.Text(), "DTR off result: 0\n"); // no DTR line on a pseudo-terminal
-    const wxTimer& pulse = DialogInspector::ResetTimer(*dialog);
+    const LoopTimer& pulse = DialogInspector::ResetTimer(*dialog);
     EXPECT_TRUE(pulse.IsRunning());
-    EXPECT_EQ(pulse.GetInterval(), 500);
+    EXPECT_EQ(pulse.Interval(), 500ms);
     RunEventLoopUntil([&] { return !pulse.IsRunning(); });
     EXPECT_EQ(capture.Text(), "DTR off result: 0\nDTR on result: 0\n");
     EXPECT_FALSE(pulse.IsRunning());
@@ -224,4 +225,26 @@ TEST_F(ConnectionTest, LogLinesAndColoursReachTheConsoleInOrder)
     EXPECT_EQ(shown.compare(opened + openedLine.size(), grey.size(), grey), 0) << Escaped(shown);
     EXPECT_NE(shown.find("Port " + board.SlavePath() + " closed\r\n", opened), std::string::npos);
     unlink(log);
+}
+
+// While no port is open nothing wakes the program: the link timer runs while
+// a port is held, and only then.
+TEST_F(ConnectionTest, LinkTimerRunsOnlyWhileAPortIsHeld)
+{
+    const LinkPace& link = DialogInspector::LinkTimer(*dialog);
+    const auto open = [this](const std::string& port) {
+        SetText(kPortBox, port);
+        CaptureOutput([this] { Click(kOpenButton); });
+    };
+    EXPECT_FALSE(link.IsRunning());
+    EXPECT_TRUE(RunLoopUntil(LoopAsleep));
+    open("nowhere");
+    EXPECT_FALSE(link.IsRunning());
+    EXPECT_TRUE(RunLoopUntil(LoopAsleep)); // once the window has drawn what changed
+    open(board.SlavePath());
+    EXPECT_TRUE(link.IsRunning());
+    EXPECT_FALSE(LoopAsleep());
+    CaptureOutput([this] { Click(kCloseButton); });
+    EXPECT_FALSE(link.IsRunning());
+    EXPECT_TRUE(RunLoopUntil(LoopAsleep));
 }

@@ -77,9 +77,11 @@ void DialogTest::Toggle(ControlId id, bool on) const
 
 void DialogTest::Receive(const std::string& bytes) const
 {
-    SerialReceiveCallback(bytes.data(), static_cast<int>(bytes.size()));
+    HandOver(bytes);
     RunEventLoop(30);
 }
+
+void DialogTest::HandOver(const std::string& bytes) const { DialogInspector::HandOver(*dialog, bytes); }
 
 void DialogTest::ShowPage(Page page) const { Find<wxNotebook>(kNotebook)->SetSelection(IndexOf(page)); }
 

@@ -5,7 +5,6 @@
 #include "app/dialog.h"
 #include "base/control_roles.h"
 #include "dialog_access.h"
-#include "exchange/handover.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +52,8 @@ protected:
 
     // Bytes as the receive thread would hand them over, applied.
     void Receive(const std::string& bytes) const;
+    // The same, not yet applied.
+    void HandOver(const std::string& bytes) const;
     void ShowPage(Page page) const;
 
     // One tick of the link timer, handled at once (tests that tick by hand

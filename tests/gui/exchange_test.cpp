@@ -152,7 +152,7 @@ TEST_F(ExchangeTest, IncomingMessagesUpdateTheDialogAndTheConsole)
         SCOPED_TRACE(c.what);
         for (ControlId field : {kDeviceField, kEventIdField, kEventBodyField})
             SetText(field, "");
-        Find<wxStaticText>(kStatusLabel)->SetLabel("Disconnected");
+        DialogInspector::ShowLinkState(*dialog, LinkState::Disconnected);
         ShowPage(c.page);
         OpenRecordingConsole();
         Find<wxCheckBox>(kInputsOnlyBox)->SetValue(c.inputsOnly);
@@ -227,7 +227,7 @@ TEST_F(ExchangeTest, EachBlockShowsItsLastMessageAndEveryConsoleLine)
     OpenRecordingConsole();
     // Two blocks waiting at once, as when the GUI thread was busy.
     for (const std::string block : {"{1A3}{F05}{2B4}!{F06}{A07}", "{1C5}{12345}{3D6}"})
-        SerialReceiveCallback(block.data(), static_cast<int>(block.size()));
+        HandOver(block);
     RunEventLoop(30);
 
     EXPECT_EQ(Escaped(ConsoleShown()),
@@ -253,7 +253,7 @@ TEST_F(ExchangeTest, OnScreenABurstEndsShowingItsLastMessages)
     for (int i = 0; i < 40; ++i) {
         const std::string body = "{1" + std::string(1, "0123456789ABCDEF"[i % 16]) + "0}";
         const std::string block = body + "{F0" + std::to_string(i % 10) + "}";
-        SerialReceiveCallback(block.data(), static_cast<int>(block.size()));
+        HandOver(block);
         expected += kYellow + body + "  " + std::to_string((i % 16) * 16) + "\r\n" + kGrey + kMagenta +
                     "Device detect response: {F0" + std::to_string(i % 10) + "}\r\n" + kGrey;
     }
@@ -435,9 +435,9 @@ TEST_F(ExchangeTest, SilentBoardShowsDisconnectedOnTheTwentiethActiveTick)
     ExpectStatus(LinkState::Connected);
     TickAndCollect(1);
     ExpectStatus(LinkState::Disconnected);
-    Find<wxStaticText>(kStatusLabel)->SetLabel("marker");
+    DialogInspector::ShowLinkState(*dialog, LinkState::CommError); // a marker
     TickAndCollect(5);
-    EXPECT_EQ(Text(kStatusLabel), "marker"); // not set again past 20
+    ExpectStatus(LinkState::CommError); // not set again past 20
     Receive("{A01}");
     ExpectStatus(LinkState::Connected);
 }

@@ -10,6 +10,7 @@
 #include "recording_terminal.h"
 
 #include <wx/app.h>
+#include <wx/stattext.h>
 
 #include <filesystem>
 #include <functional>
@@ -51,6 +52,8 @@ protected:
     }
 
     std::string Tip() const { return Find(kStatusLabel)->GetToolTipText().utf8_string(); }
+    // The reason line under the link's buttons.
+    std::string Reason() const { return Find<wxStaticText>(kLinkReasonLine)->GetLabelText().utf8_string(); }
     std::string SteppedAside(const std::string& inUse) const
     {
         return "Stepped aside from " + plug.LinkPath() + ", " + inUse + "; waiting until it is free";
@@ -170,6 +173,7 @@ TEST_F(HotplugTest, BoardThatComesBackHeldByAnotherProgramIsNotTakenFromIt)
     const std::string busy = "The board is back on " + plug.LinkPath() + " but in use by port-holder (pid " +
                              std::to_string(uploader->Pid()) + "); waiting until it is free";
     EXPECT_TRUE(RunEventLoopUntil([&] { return Tip() == busy; }, kDeadline)) << Tip();
+    EXPECT_EQ(Reason(), busy);
     EXPECT_FALSE(Held());
     EXPECT_TRUE(DialogInspector::WaitsForTheBoard(*dialog));
     EXPECT_NE(capture.Text().find(busy + "\n"), std::string::npos);
@@ -435,6 +439,7 @@ TEST_F(HotplugTest, StepsAsideWithinATickForAnotherProgramAndTakesTheBoardBackWh
         EXPECT_FALSE(Held());
         const std::string aside = SteppedAside(inUse);
         EXPECT_EQ(Tip(), aside);
+        EXPECT_EQ(Reason(), aside);
         ExpectStatus(LinkState::Disconnected);
         EXPECT_TRUE(Find(kCloseButton)->IsEnabled());
         EXPECT_FALSE(Find(kResetButton)->IsEnabled());
@@ -454,6 +459,7 @@ TEST_F(HotplugTest, StepsAsideWithinATickForAnotherProgramAndTakesTheBoardBackWh
         EXPECT_TRUE(RunUntilDetected());
         EXPECT_TRUE(Held());
         EXPECT_EQ(Tip(), "");
+        EXPECT_EQ(Reason(), "");
         EXPECT_TRUE(Find(kResetButton)->IsEnabled());
         const std::string log = capture.Text();
         const auto told = log.find(aside + "\n");

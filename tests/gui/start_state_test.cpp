@@ -145,12 +145,11 @@ TEST_F(DialogTest, FixedSizeDialogWithTheDefaultStyle)
     EXPECT_EQ(dialog->GetMinSize(), dialog->GetSize());
 }
 
-TEST_F(DialogTest, LinkTimerTicksEvery20msAndResetTimerIsIdle)
+// Nothing of the link wakes the program until a port is opened (which the
+// connection tests follow further).
+TEST_F(DialogTest, LinkTimerAndResetTimerAreIdle)
 {
-    wxTimer& link = DialogInspector::LinkTimer(*dialog);
-    EXPECT_TRUE(link.IsRunning());
-    EXPECT_EQ(link.GetInterval(), 20);
-    EXPECT_FALSE(link.IsOneShot());
+    EXPECT_FALSE(DialogInspector::LinkTimer(*dialog).IsRunning());
     EXPECT_FALSE(DialogInspector::ResetTimer(*dialog).IsRunning());
 }
 

@@ -97,23 +97,33 @@ TEST(PortIdentity, ByIdLinkIsFoundWhicheverNameOpenedThePort)
     EXPECT_EQ(ReturnPath(plain), unlinked.SlavePath());
 }
 
+// Between the moments it names, the wait has nothing to look at: NextTry
+// is when the board, seen and left alone, is tried; none while it is not seen.
 TEST(Reconnect, TriesOnceTheBoardHasStayedForTheSettlingTimeAndAgainAfterARefusal)
 {
     Reconnect reconnect;
     const Reconnect::Clock::time_point start{};
-    EXPECT_FALSE(reconnect.TimeToTry(true, start + 10s)); // not waiting
     reconnect.Begin();
     EXPECT_FALSE(reconnect.TimeToTry(false, start));
+    EXPECT_FALSE(reconnect.NextTry());
     EXPECT_FALSE(reconnect.TimeToTry(true, start + 100ms));
+    EXPECT_EQ(reconnect.NextTry(), start + 600ms);
     EXPECT_FALSE(reconnect.TimeToTry(true, start + 599ms));
     EXPECT_FALSE(reconnect.TimeToTry(false, start + 600ms)); // gone again: settling starts over
+    EXPECT_FALSE(reconnect.NextTry());
     EXPECT_FALSE(reconnect.TimeToTry(true, start + 700ms));
+    EXPECT_EQ(reconnect.NextTry(), start + 1200ms);
     EXPECT_TRUE(reconnect.TimeToTry(true, start + 1200ms));
     reconnect.TriedIn(start + 1200ms);
+    EXPECT_EQ(reconnect.NextTry(), start + 2200ms);
     EXPECT_FALSE(reconnect.TimeToTry(true, start + 1500ms));
     EXPECT_TRUE(reconnect.TimeToTry(true, start + 2200ms));
-    reconnect.End();
-    EXPECT_FALSE(reconnect.TimeToTry(true, start + 5s));
+    reconnect.Unsettle(); // another program opened or closed the port
+    EXPECT_FALSE(reconnect.TimeToTry(true, start + 2300ms));
+    EXPECT_EQ(reconnect.NextTry(), start + 2800ms);
+    reconnect.Begin(); // a new wait forgets the last one's refusal
+    EXPECT_FALSE(reconnect.TimeToTry(true, start + 3s));
+    EXPECT_EQ(reconnect.NextTry(), start + 3500ms);
 }
 
 } // namespace
