@@ -116,7 +116,7 @@ void BoardConnection::Close(const std::string& shownPort)
     TellAll({LinkEvent::Closed, ""});
 }
 
-// Whether or not a port is open, as far as the board's talk goes.
+// The board's talk starts again, whether or not a port is open.
 void BoardConnection::Reset()
 {
     TellAll({LinkEvent::Reset, ""});

@@ -29,8 +29,8 @@ const PhaseLook& LookOf(LinkPhase phase) { return kPhaseLooks[static_cast<std::s
 
 // Four lines of small type under the link's buttons, as wide as the bar:
 // room for the reasons the link gives, in the height the bar has to spare.
-// What does not fit ends in an ellipsis; the status label's tooltip has it
-// all.
+// A reason too long for them loses its middle, so the port and what went
+// wrong with it both show; the status label's tooltip has it all.
 constexpr int kReasonLines = 4;
 
 wxStaticText* NewReasonLine(wxWindow* parent)
