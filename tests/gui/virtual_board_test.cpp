@@ -8,9 +8,11 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
 #include <cctype>
+#include <optional>
 #include <set>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -146,6 +148,32 @@ TEST_F(VirtualBoardTest, OpenIdentifyMonitorAndDriveTheBoard)
     board.Type("silent");
     RunEventLoopUntil([&] { return Text(kStatusLabel) == "Disconnected"; });
     EXPECT_EQ(Text(kStatusLabel), "Disconnected");
+    Click(kCloseButton);
+}
+
+// As the README tells a new user: a board that is quit and started again on
+// the same link is taken back, like a real board plugged in again. The board
+// does not hold its own port, so nothing takes it for another program.
+TEST_F(VirtualBoardTest, StartedAgainOnTheSameLinkTheBoardIsTakenBack)
+{
+    const std::string link = std::string(std::getenv("XDG_CONFIG_HOME")) + "/board";
+    std::optional<VirtualBoard> board(std::in_place, std::vector<const char*>{"--link", link.c_str()});
+    ASSERT_FALSE(board->port.empty());
+    SetText(kPortBox, link);
+    Click(kOpenButton);
+    ASSERT_TRUE(RunEventLoopUntil([&] { return Text(kStatusLabel) == "Connected"; }));
+
+    board.reset(); // "quit": the board is unplugged
+    ASSERT_TRUE(RunEventLoopUntil([&] { return Text(kStatusLabel) == "Disconnected"; }));
+    EXPECT_TRUE(Find(kCloseButton)->IsEnabled()) << "the program stopped waiting for the board";
+    SetText(kDeviceField, "");
+
+    board.emplace(std::vector<const char*>{"--link", link.c_str()});
+    ASSERT_FALSE(board->port.empty());
+    EXPECT_TRUE(RunEventLoopUntil([&] { return Text(kStatusLabel) == "Connected"; }))
+        << "status tip: " << Find(kStatusLabel)->GetToolTipText().utf8_string();
+    EXPECT_EQ(Text(kDeviceField), "7");
+    EXPECT_FALSE(Find(kOpenButton)->IsEnabled());
     Click(kCloseButton);
 }
 
