@@ -35,6 +35,10 @@ AxesPage::AxesPage(wxWindow* notebook, SectionSink& results)
     : PagePanel(notebook, ID_PANEL3),
       results(results)
 {
+}
+
+void AxesPage::BuildContents()
+{
     Build();
     axisChoice->SetSelection(0);
     HighlightAxis(0);

@@ -14,6 +14,7 @@ public:
     AxesPage(wxWindow* notebook, SectionSink& results);
 
 private:
+    void BuildContents() override;
     void Build();
     void UpdateAxisIndexField();
     // White on black and bold for the chosen axis.

@@ -14,6 +14,10 @@ ControlPage::ControlPage(wxWindow* notebook, SectionSink& results)
     : PagePanel(notebook, ID_PANEL1),
       results(results)
 {
+}
+
+void ControlPage::BuildContents()
+{
     Build();
     UpdateControlFields();
 }

@@ -13,6 +13,10 @@ IndicationPage::IndicationPage(wxWindow* notebook, SectionSink& results, TestDat
     : PagePanel(notebook, ID_PANEL2),
       results(results), board(board)
 {
+}
+
+void IndicationPage::BuildContents()
+{
     Build();
     UpdateIndicationFields();
     TellTestData();

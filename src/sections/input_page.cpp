@@ -16,6 +16,10 @@ InputPage::InputPage(wxWindow* notebook, SectionSink& results)
     : PagePanel(notebook, ID_PANEL6),
       results(results)
 {
+}
+
+void InputPage::BuildContents()
+{
     Build();
     ShowCalibration();
 }

@@ -53,7 +53,12 @@ protected:
 
     // Bytes as the receive thread would hand them over, applied.
     void Receive(const std::string& bytes) const;
+    // Brings the page to the front, as a click on its tab does; the page is
+    // built then if it was not.
     void ShowPage(Page page) const;
+    // Brings every page to the front in turn, as a user looking through them
+    // would, and the first back.
+    void ShowEveryPage() const;
 
     // One tick of the link timer, handled at once (tests that tick by hand
     // stop the real timer first).

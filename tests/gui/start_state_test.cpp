@@ -156,6 +156,7 @@ TEST_F(DialogTest, LinkTimerTicksEvery20msAndResetTimerIsIdle)
 
 TEST_F(DialogTest, EveryControlHasItsOwnIdentifier)
 {
+    ShowEveryPage();
     std::set<int> ids;
     std::size_t count = 0;
     std::function<void(wxWindow*)> walk = [&](wxWindow* window) {

@@ -120,10 +120,12 @@ TEST_F(VirtualBoardTest, OpenIdentifyMonitorAndDriveTheBoard)
 {
     VirtualBoard board;
     ASSERT_FALSE(board.port.empty());
+    ShowPage(Page::Indication);
     SetText(kUnitField, "0");
     SetText(kPositionField, "0");
     SetText(kLengthField, "8");
     SetText(kTestDataField, "12345678");
+    ShowPage(Page::DiscrCtrls);
 
     SetText(kPortBox, board.port);
     Click(kOpenButton);
@@ -185,6 +187,7 @@ TEST_F(VirtualBoardTest, EverySizeAndEveryByteOfTestDataShowsAsSent)
     ASSERT_FALSE(board.port.empty());
     SetText(kNumericSizeBox, "384");
     SetText(kDiscreteSizeBox, "1024");
+    ShowPage(Page::Indication);
     SetText(kUnitField, "47");
     SetText(kPositionField, "0");
     SetText(kLengthField, "8");
