@@ -75,8 +75,8 @@ protected:
         EXPECT_TRUE(RunEventLoopUntil([&] { return kept().has_value(); }));
         return kept().value_or(PageSizes{});
     }
-    // What the sizes file held when the dialog started.
-    std::string written = "(as DialogTest left it)";
+    // What the sizes file held when Restart started the dialog.
+    std::string written;
 };
 
 std::string AccessibleName(wxWindow* control)
