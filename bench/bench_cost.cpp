@@ -431,9 +431,17 @@ void Readings(X11Session& x11, const Durations& d)
 }
 
 // Start-up to the dialog mapped, and the resident size once it has settled:
-// the real program and the floor program taking turns.
+// the real program and the floor program taking turns. Each starts once
+// first, uncounted, as a user's program has started before: the program
+// measures its pages at its first start, and the guests above, which are
+// other programs, kept sizes of their own.
 void StartUpAndSize(X11Session& x11, const Durations& d)
 {
+    for (const bool isFloor : {true, false}) {
+        Process p = isFloor ? Start(x11, {FLOOR_PROGRAM}, "Floor program") : Start(x11, {HELPER_PROGRAM}, "Config helper");
+        std::this_thread::sleep_for(d.rssWait);
+        Stop(x11, p);
+    }
     std::vector<double> floorMs, programMs, floorMb, programMb;
     for (int run = 0; run < 2 * d.repeats + 1; ++run) {
         for (const bool isFloor : {true, false}) {
