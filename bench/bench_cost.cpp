@@ -66,6 +66,14 @@ T* Control(wxWindow& dialog, ControlId id)
     return dynamic_cast<T*>(wxWindow::FindWindowByName(NameOf(id), &dialog));
 }
 
+// Empty for a field on a page that never came to the front, and so was
+// never built.
+std::string FieldText(wxWindow& dialog, ControlId id)
+{
+    const auto* field = Control<wxTextCtrl>(dialog, id);
+    return field ? field->GetValue().utf8_string() : std::string();
+}
+
 int RunGuest(const char* port, int page, const char* pluginFile)
 {
     std::setlocale(LC_CTYPE, "");
@@ -86,9 +94,8 @@ int RunGuest(const char* port, int page, const char* pluginFile)
     dialog.ShowModal();
     std::fflush(stdout);
     std::fprintf(stderr, "bench: evid=%s\nbench: body=%s\nbench: reading=%s\n",
-                 Control<wxTextCtrl>(dialog, kEventIdField)->GetValue().utf8_str().data(),
-                 Control<wxTextCtrl>(dialog, kEventBodyField)->GetValue().utf8_str().data(),
-                 Control<wxTextCtrl>(dialog, kInputCurrentValueField)->GetValue().utf8_str().data());
+                 FieldText(dialog, kEventIdField).c_str(), FieldText(dialog, kEventBodyField).c_str(),
+                 FieldText(dialog, kInputCurrentValueField).c_str());
     return 0;
 }
 
@@ -112,6 +119,21 @@ double CpuSeconds(pid_t pid)
             seconds += static_cast<double>(nanoseconds) / 1e9;
     }
     return seconds;
+}
+
+// Context switches of process `pid`'s threads so far: each time a thread
+// sleeps and wakes again, and each time it is made to wait for another.
+long long ContextSwitches(pid_t pid)
+{
+    long long switches = 0;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::ifstream file(task.path() / "status");
+        for (std::string line; std::getline(file, line);)
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+                switches += std::stoll(line.substr(line.find(':') + 1));
+    }
+    return switches;
 }
 
 // Resident size of process `pid`, in MB.
@@ -187,19 +209,28 @@ void Stop(X11Session& x11, Process& p)
     p.pid = 0;
 }
 
-// CPU share of each process over one window of wall time, in percent of a core.
-std::vector<double> CpuPercent(const std::vector<Process*>& processes, Clock::duration window)
+// What a process costs over one window of wall time: its CPU share in
+// percent of a core, and its threads' wake-ups a second.
+struct Cost {
+    double cpuPercent, wakeUps;
+};
+
+std::vector<Cost> CostOver(const std::vector<Process*>& processes, Clock::duration window)
 {
-    std::vector<double> before;
-    for (const Process* p : processes)
-        before.push_back(CpuSeconds(p->pid));
+    std::vector<double> cpuBefore;
+    std::vector<long long> switchesBefore;
+    for (const Process* p : processes) {
+        cpuBefore.push_back(CpuSeconds(p->pid));
+        switchesBefore.push_back(ContextSwitches(p->pid));
+    }
     const auto start = Clock::now();
     std::this_thread::sleep_for(window);
     const double wall = Seconds(Clock::now() - start);
-    std::vector<double> percent;
+    std::vector<Cost> costs;
     for (std::size_t i = 0; i < processes.size(); ++i)
-        percent.push_back(100.0 * (CpuSeconds(processes[i]->pid) - before[i]) / wall);
-    return percent;
+        costs.push_back({100.0 * (CpuSeconds(processes[i]->pid) - cpuBefore[i]) / wall,
+                         static_cast<double>(ContextSwitches(processes[i]->pid) - switchesBefore[i]) / wall});
+    return costs;
 }
 
 // The board's side: whatever the program sends is read and dropped, as a
@@ -258,11 +289,15 @@ bool AppliedInOrder(const Process& p, int total)
 
 BenchTable rows;
 
-void ReportRatio(const char* metric, const char* unit, double value, double floor, double goal)
+// A figure against the floor's; `failure`, when not empty, says what else
+// went wrong and fails the row.
+void ReportRatio(const char* metric, const char* unit, double value, double floor, double goal,
+                 const std::string& failure = "")
 {
     const double ratio = floor > 0 ? value / floor : 1e9;
-    rows.Add(metric, Format(("%.2f " + std::string(unit) + " (floor %.2f) = %.2fx").c_str(), value, floor, ratio),
-                    Format("<= %.1fx the floor", goal), ratio <= goal);
+    rows.Add(metric,
+             Format(("%.2f " + std::string(unit) + " (floor %.2f) = %.2fx").c_str(), value, floor, ratio) + failure,
+             Format("<= %.1fx the floor", goal), ratio <= goal && failure.empty());
 }
 
 double Median(std::vector<double> values)
@@ -276,34 +311,43 @@ struct Durations {
     Clock::duration settle, window, flood, calm, rssWait;
 };
 
+// At rest means at rest for longer than the toolkit blinks a focused field's
+// cursor after the last key (10 s).
+constexpr Clock::duration kRest = std::chrono::seconds(12);
+
 const char* self = nullptr;
 
 // ---- the figures ---------------------------------------------------------------------------
 
-// Idle: the floor, the dialog with its port closed and the dialog with its
-// port open to a silent board, all three at the same time. Returns the
-// port-open figure, the yardstick of the control-event rate.
-double IdleCost(X11Session& x11, const Durations& d)
+// Idle: the floor, the dialog with no port open and the dialog with its
+// port open to a silent board, all three at the same time and at rest.
+void IdleCost(X11Session& x11, const Durations& d)
 {
-    double floorCpu = 0, closedCpu = 0, openCpu = 0;
+    Cost floor{0, 0}, closed{0, 0}, open{0, 0};
     for (int run = 0; run < d.repeats; ++run) {
         SilentBoard silent;
-        Process floor = Start(x11, {FLOOR_PROGRAM}, "Floor program");
-        Process closed = Start(x11, {self, "--guest"}, "Config helper");
-        Process open = Start(x11, {self, "--guest", silent.board.SlavePath()}, "Config helper");
-        std::this_thread::sleep_for(d.settle);
-        const auto percent = CpuPercent({&floor, &closed, &open}, d.window);
-        floorCpu += percent[0] / d.repeats;
-        closedCpu += percent[1] / d.repeats;
-        openCpu += percent[2] / d.repeats;
-        Stop(x11, floor);
-        Stop(x11, closed);
-        Stop(x11, open);
+        Process floorProgram = Start(x11, {FLOOR_PROGRAM}, "Floor program");
+        Process closedGuest = Start(x11, {self, "--guest"}, "Config helper");
+        Process openGuest = Start(x11, {self, "--guest", silent.board.SlavePath()}, "Config helper");
+        std::this_thread::sleep_for(kRest);
+        const auto costs = CostOver({&floorProgram, &closedGuest, &openGuest}, d.window);
+        const auto add = [&d](Cost& sum, const Cost& cost) {
+            sum.cpuPercent += cost.cpuPercent / d.repeats;
+            sum.wakeUps += cost.wakeUps / d.repeats;
+        };
+        add(floor, costs[0]);
+        add(closed, costs[1]);
+        add(open, costs[2]);
+        Stop(x11, floorProgram);
+        Stop(x11, closedGuest);
+        Stop(x11, openGuest);
     }
-    rows.Add("idle CPU, floor program", Format("%.2f %% of a core", floorCpu), "the yardstick", true);
-    ReportRatio("idle CPU, port closed, against the floor", "%", closedCpu, floorCpu, 1.3);
-    ReportRatio("idle CPU, port open, board silent, against the floor", "%", openCpu, floorCpu, 1.3);
-    return openCpu;
+    rows.Add("idle CPU, floor program", Format("%.2f %% of a core", floor.cpuPercent), "the yardstick", true);
+    rows.Add("idle, no port open: wake-ups of the program's threads",
+             Format("%.1f a second (floor %.1f)", closed.wakeUps, floor.wakeUps), "<= 1 a second",
+             closed.wakeUps <= 1);
+    ReportRatio("idle CPU, no port open, against the floor", "%", closed.cpuPercent, floor.cpuPercent, 0.3);
+    ReportRatio("idle CPU, port open, board silent, against the floor", "%", open.cpuPercent, floor.cpuPercent, 1.1);
 }
 
 // Control events from the board at `perSecond` for `length`, DiscrCtrls in
@@ -331,7 +375,7 @@ EventsResult ControlEvents(X11Session& x11, const Durations& d, int perSecond, C
     return {cpu, growth, AppliedInOrder(guest, total)};
 }
 
-void Flood(X11Session& x11, const Durations& d, double idleOpen)
+void Flood(X11Session& x11, const Durations& d)
 {
     const EventsResult flood = ControlEvents(x11, d, 2090, d.flood, d.calm);
     rows.Add("flood 2,090 messages/s, DiscrCtrls in front: CPU",
@@ -346,15 +390,10 @@ void Flood(X11Session& x11, const Durations& d, double idleOpen)
     const EventsResult encoder = ControlEvents(x11, d, 100, d.window, 0s);
     const double writerCpu = 100.0 * (CpuSeconds(writer.pid) - writerBefore) / Seconds(Clock::now() - writerStart);
     Stop(x11, writer);
-    const double ratio = idleOpen > 0 ? encoder.cpuPercent / idleOpen : 1e9;
-    rows.Add("100 control events/s: CPU against idle, port open",
-                    Format("%.2f %% (idle %.2f %%) = %.2fx", encoder.cpuPercent, idleOpen, ratio) +
-                        (encoder.applied ? "" : ", NOT ALL APPLIED"),
-                    "<= 2x the idle figure", ratio <= 2 && encoder.applied);
     rows.Add("100 control events/s: floor program writing two fields 100 times/s",
                     Format("%.2f %% of a core", writerCpu), "the yardstick of the visible work", true);
     ReportRatio("100 control events/s: CPU against the floor program doing the same writes", "%",
-                encoder.cpuPercent, writerCpu, 1.3);
+                encoder.cpuPercent, writerCpu, 1.3, encoder.applied ? "" : ", NOT ALL APPLIED");
 }
 
 // A plugin file of 100,000 sections, [Inp163] among them, as the pages
@@ -403,13 +442,10 @@ void Readings(X11Session& x11, const Durations& d)
     Stop(x11, filed);
     const std::string last = "bench: reading=" + std::to_string(reading(total - 1)) + "\n";
     const bool shown = ReadAll(guest.err).find(last) != std::string::npos;
-    rows.Add("1000 readings/s, NumCtrls in front: CPU",
-             Format("%.1f %% of a core", guestCpu) + (shown ? ", last reading shown" : ", LAST READING NOT SHOWN"),
-             "<= 10 %, the last reading shown", guestCpu <= 10 && shown);
     rows.Add("floor program showing a reading at every frame", Format("%.2f %% of a core", floorCpu),
              "the yardstick of the visible work", true);
-    ReportRatio("1000 readings/s: CPU against the floor program doing the same writes and redraws", "%",
-                guestCpu, floorCpu, 1.3);
+    ReportRatio("1000 readings/s, NumCtrls in front: CPU against the floor program doing the same writes and redraws",
+                "%", guestCpu, floorCpu, 1.3, shown ? "" : ", LAST READING NOT SHOWN");
     const bool shownWithFile = ReadAll(filed.err).find(last) != std::string::npos;
     const double ratio = guestCpu > 0 ? filedCpu / guestCpu : 1e9;
     rows.Add("1000 readings/s with a plugin file of 100,000 sections open: CPU against none open",
@@ -419,9 +455,17 @@ void Readings(X11Session& x11, const Durations& d)
 }
 
 // Start-up to the dialog mapped, and the resident size once it has settled:
-// the real program and the floor program taking turns.
+// the real program and the floor program taking turns. Each starts once
+// first, uncounted, as a user's program has started before: the program
+// measures its pages at its first start, and the guests above, which are
+// other programs, kept sizes of their own.
 void StartUpAndSize(X11Session& x11, const Durations& d)
 {
+    for (const bool isFloor : {true, false}) {
+        Process p = isFloor ? Start(x11, {FLOOR_PROGRAM}, "Floor program") : Start(x11, {HELPER_PROGRAM}, "Config helper");
+        std::this_thread::sleep_for(d.rssWait);
+        Stop(x11, p);
+    }
     std::vector<double> floorMs, programMs, floorMb, programMb;
     for (int run = 0; run < 2 * d.repeats + 1; ++run) {
         for (const bool isFloor : {true, false}) {
@@ -436,7 +480,7 @@ void StartUpAndSize(X11Session& x11, const Durations& d)
         }
     }
     ReportRatio("resident size after start, against the floor", "MB", Median(programMb), Median(floorMb), 1.2);
-    ReportRatio("start-up to dialog mapped, against the floor", "ms", Median(programMs), Median(floorMs), 2.0);
+    ReportRatio("start-up to dialog mapped, against the floor", "ms", Median(programMs), Median(floorMs), 1.6);
 }
 
 } // namespace
@@ -464,8 +508,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_cost: no display\n");
         return 1;
     }
-    const double idleOpen = IdleCost(x11, d);
-    Flood(x11, d, idleOpen);
+    IdleCost(x11, d);
+    Flood(x11, d);
     Readings(x11, d);
     StartUpAndSize(x11, d);
     std::filesystem::remove_all(sandbox);

@@ -202,7 +202,10 @@ FloodResult FloodOnce()
     evid->Bind(wxEVT_TEXT, [&](wxCommandEvent& e) { lastApplied = Clock::now(); e.Skip(); });
     const auto echoedAll = [&console] { return EchoesEveryEventInOrder(console.Text(), kTotal); };
 
-    // Clicks queued from outside, as the window system would deliver them.
+    // Clicks queued from outside, as the window system would deliver them,
+    // to a button of a page the user has looked at before.
+    link.ShowPage(Page::Indication);
+    link.ShowPage(Page::DiscrCtrls);
     std::vector<double> clicks;
     const int preset = Control<wxButton>(*link.dialog, kPresetButtons[0])->GetId();
     link.dialog->Bind(wxEVT_BUTTON, [&](wxCommandEvent& e) {

@@ -107,13 +107,17 @@ public:
         // user's; numbers keep the point as decimal separator.
         std::setlocale(LC_CTYPE, "");
         std::setlocale(LC_NUMERIC, "C");
-        wxInitAllImageHandlers();
+        // The icons built with the program are its only images; the theme's
+        // come decoded by GTK. The other formats' libraries stay untouched.
+        wxImage::AddHandler(new wxPNGHandler);
         // wxGTK gives every top-level window this name as its class, which
         // the desktop entry's StartupWMClass matches, so docks group it.
         SetAppDisplayName(HELPER_APP_ID);
         {
             loggerDialog dialog(nullptr, wxID_ANY, pluginFileArgument);
-            dialog.SetIcons(ApplicationIcons());
+            // Looked up and decoded once the window shows, which it does the
+            // sooner: window lists take the icon when it comes.
+            dialog.CallAfter([&dialog] { dialog.SetIcons(ApplicationIcons()); });
             SetTopWindow(&dialog);
             dialogWasShown = true;
             dialog.ShowModal();

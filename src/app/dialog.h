@@ -6,7 +6,9 @@
 // composes the parts, connects them, and keeps the order in which they are
 // built and torn down.
 
+#include "base/controls.h"
 #include "base/page.h"
+#include "base/page_sizes.h"
 #include "console/console_box.h"
 #include "exchange/board_exchange.h"
 #include "link/board_connection.h"
@@ -40,8 +42,18 @@ private:
     wxSizer* BuildLeftColumn();
     wxSizer* BuildCentreColumn();
     void BuildPages();
+    void FitNotebook();
     wxSizer* BuildDeviceBar();
 
+    // The pages behind the first, built when they first come to the front
+    // (src/app/pages.cpp)
+    void SizePagesBehindTheFirst();
+    void BuildEveryPage();
+    void BuildPageInFront(Page page);
+    PageSizes MeasuredPageSizes() const;
+    void KeepPageSizes();
+
+    void OnPageChanging(wxNotebookEvent& event);
     void OnPageChanged(wxNotebookEvent& event);
     void OnQuit(wxCommandEvent& event);
 
@@ -57,5 +69,7 @@ private:
     BoardExchange exchange{*this, connection, deviceBar, console};
 
     wxNotebook* notebook = nullptr;
-    std::array<wxPanel*, kPageCount> pages{}; // by Page; the notebook owns them
+    std::array<PagePanel*, kPageCount> pages{}; // by Page; the notebook owns them
+    // What each page measures built: the size an unbuilt page stands in with.
+    PageSizes pageSizes;
 };

@@ -55,6 +55,7 @@ wxSizer* loggerDialog::BuildCentreColumn()
     auto* column = NewGrid(22, 1);
     notebook = new wxNotebook(this, IdOf(ID_NOTEBOOK1), wxDefaultPosition, wxDefaultSize, 0,
                               NameOf(ID_NOTEBOOK1));
+    notebook->Bind(wxEVT_NOTEBOOK_PAGE_CHANGING, &loggerDialog::OnPageChanging, this);
     notebook->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, &loggerDialog::OnPageChanged, this);
     BuildPages();
     Put(column, notebook, {kAllExpand, 5});
@@ -75,12 +76,21 @@ void loggerDialog::BuildPages()
              new OutputPage(notebook, OutputPage::kNumeric, exchange.Memory()),
              new OutputPage(notebook, OutputPage::kDiscrete, exchange.Memory())};
     // In the order of Page; the first page added is the one in front at start.
-    int tabsWidth = 0;
-    for (std::size_t i = 0; i < kPageCount; ++i) {
+    for (std::size_t i = 0; i < kPageCount; ++i)
         notebook->AddPage(pages[i], _(kTabLabels[i]), false);
-        tabsWidth += notebook->GetTextExtent(_(kTabLabels[i])).x + kTabPadding;
-    }
-    // Wide enough for every tab: GTK would hide the last ones behind arrows.
+    SizePagesBehindTheFirst();
+    FitNotebook();
+}
+
+// As large as the largest page, and wide enough for every tab: GTK would
+// hide the last ones behind arrows.
+void loggerDialog::FitNotebook()
+{
+    int tabsWidth = 0;
+    for (const char* label : kTabLabels)
+        tabsWidth += notebook->GetTextExtent(_(label)).x + kTabPadding;
+    notebook->SetMinSize(wxDefaultSize); // the best size is never below the minimum
+    notebook->InvalidateBestSize();
     notebook->SetMinSize(wxSize(std::max(notebook->GetBestSize().x, tabsWidth), -1));
 }
 

@@ -128,10 +128,12 @@ void Name(wxWindow* field, wxWindow* label)
 
 } // namespace
 
-void NameFieldsForScreenReaders(wxWindow* dialog)
+// A field and its label sit on the same page, or both on the frame.
+void NameFieldsForScreenReaders(wxWindow* window)
 {
     for (const Naming& naming : kNamings)
-        Name(dialog->FindWindow(IdOf(naming.field)), dialog->FindWindow(IdOf(naming.label)));
+        if (wxWindow* field = window->FindWindow(IdOf(naming.field)))
+            Name(field, window->FindWindow(IdOf(naming.label)));
 }
 
 void NameForScreenReaders(wxWindow* control, const wxString& name)

@@ -6,8 +6,9 @@
 #include <wx/window.h>
 
 // Gives every field, choice and combo box of the frame and of the four editor
-// pages the text of its label as accessible name, and relates the two.
-void NameFieldsForScreenReaders(wxWindow* dialog);
+// pages that is built under `window` (the dialog, or a page built later) the
+// text of its label as accessible name, and relates the two.
+void NameFieldsForScreenReaders(wxWindow* window);
 
 // The name a screen reader gives a control that has no label of its own.
 void NameForScreenReaders(wxWindow* control, const wxString& name);

@@ -134,3 +134,11 @@ PagePanel::PagePanel(wxWindow* notebook, ControlId id)
     : wxPanel(notebook, IdOf(id), wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, NameOf(id))
 {
 }
+
+void PagePanel::BuildOnce()
+{
+    if (built)
+        return;
+    built = true;
+    BuildContents();
+}

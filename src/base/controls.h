@@ -71,8 +71,19 @@ wxStaticText* NewHeading(wxWindow* parent, ControlId id, const char* text, const
 wxStaticLine* NewHorizontalLine(wxWindow* parent, ControlId id);
 
 // A page of the notebook: a panel with its own identifier and window name,
-// through which Tab moves the focus.
+// through which Tab moves the focus. The panel comes with the notebook; its
+// controls are built when the page first comes to the front.
 class PagePanel : public wxPanel {
+public:
+    // Builds the page's controls the first time; later calls do nothing.
+    void BuildOnce();
+    bool IsBuilt() const { return built; }
+
 protected:
     PagePanel(wxWindow* notebook, ControlId id);
+    // The page's controls, their sizer and the state they start in.
+    virtual void BuildContents() = 0;
+
+private:
+    bool built = false;
 };

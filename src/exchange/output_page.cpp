@@ -32,7 +32,11 @@ wxGrid* NewOutputGrid(wxWindow* page, const OutputPage::Layout& layout)
 
 OutputPage::OutputPage(wxWindow* notebook, const Layout& layout, OutputMemory& memory)
     : PagePanel(notebook, layout.panel),
-      memory(memory)
+      layout(layout), memory(memory)
+{
+}
+
+void OutputPage::BuildContents()
 {
     auto* sizer = NewGrid(0, 3);
     Put(sizer, NewOutputGrid(this, layout), {kAllExpand, 5});

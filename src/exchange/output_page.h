@@ -21,7 +21,9 @@ public:
     OutputPage(wxWindow* notebook, const Layout& layout, OutputMemory& memory);
 
 private:
+    void BuildContents() override;
     void OnClearOutputs(wxCommandEvent& event);
 
+    const Layout& layout;
     OutputMemory& memory;
 };

@@ -37,6 +37,10 @@ AxesPage::AxesPage(wxWindow* notebook, SectionSink& results, PluginBindings& bin
       results(results),
       bindingLine(bindings, [this](const PluginFile& file) { return AxisBinding(file, axisChoice->GetSelection()); })
 {
+}
+
+void AxesPage::BuildContents()
+{
     Build();
     axisChoice->SetSelection(0);
     HighlightAxis(0);

@@ -16,6 +16,7 @@ public:
     AxesPage(wxWindow* notebook, SectionSink& results, PluginBindings& bindings);
 
 private:
+    void BuildContents() override;
     void Build();
     void UpdateAxisIndexField();
     // White on black and bold for the chosen axis.

@@ -16,6 +16,10 @@ ControlPage::ControlPage(wxWindow* notebook, SectionSink& results, PluginBinding
       results(results),
       bindingLine(bindings, [this](const PluginFile& file) { return KeyBindingText(file); })
 {
+}
+
+void ControlPage::BuildContents()
+{
     Build();
     UpdateControlFields();
     bindingLine.ShowBinding();

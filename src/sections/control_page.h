@@ -22,6 +22,7 @@ public:
     void ShowEvent(int eventId, const std::string& body) override;
 
 private:
+    void BuildContents() override;
     void Build();
     // Enables the fields that the chosen control and dataref types use.
     void UpdateControlFields();

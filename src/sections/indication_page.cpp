@@ -16,6 +16,10 @@ IndicationPage::IndicationPage(wxWindow* notebook, SectionSink& results, TestDat
       results(results), board(board),
       bindingLine(bindings, [this](const PluginFile& file) { return IndicationBindingText(file); })
 {
+}
+
+void IndicationPage::BuildContents()
+{
     Build();
     UpdateIndicationFields();
     TellTestData();

@@ -23,6 +23,7 @@ public:
     IndicationPage(wxWindow* notebook, SectionSink& results, TestDataSink& board, PluginBindings& bindings);
 
 private:
+    void BuildContents() override;
     void Build();
     // Enables the fields that the chosen indication and dataref types use.
     void UpdateIndicationFields();

@@ -20,6 +20,10 @@ InputPage::InputPage(wxWindow* notebook, SectionSink& results, PluginBindings& b
       results(results),
       bindingLine(bindings, [this](const PluginFile& file) { return InputBindingText(file); })
 {
+}
+
+void InputPage::BuildContents()
+{
     Build();
     ShowCalibration();
     bindingLine.ShowBinding();

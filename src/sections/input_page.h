@@ -27,6 +27,7 @@ public:
     void ShowReading(int eventId, const std::string& body, int value) override;
 
 private:
+    void BuildContents() override;
     void Build();
     wxSizer* BuildReadings();
     void UpdateInputIndexField();

@@ -3,7 +3,9 @@
 and checks that every field of the frame and of the four editor pages has
 the text of its label as accessible name and a "labelled by" relation to
 that label (and the label a "label for" relation back); and that the
-NumCtrls page's gauge, which has no label, has a name of its own.
+NumCtrls page's gauge, which has no label, has a name of its own. A page is
+built when it first comes to the front, so the test brings each editor
+page to the front through the tab list, as a screen reader's user does.
 
 Run on a display and a D-Bus session of its own (scripts/with-display
 --session-bus); the first argument is the program."""
@@ -40,6 +42,8 @@ EDITOR_PAGES = ("DiscrCtrls", "NumCtrls", "Indication", "Axes")
 FIELD_COUNT = 77
 FIELD_ROLES = (pyatspi.ROLE_TEXT, pyatspi.ROLE_COMBO_BOX)
 GAUGE_NAME = "Reading gauge"
+# Where a start keeps the pages' sizes for the next, under XDG_CACHE_HOME.
+PAGE_SIZES = "%s/config-helper/page-sizes"
 
 
 def spoken(label_text):
@@ -148,19 +152,47 @@ def find_dialog(app):
     return None
 
 
+def find_tab_list(accessible):
+    for child in children(accessible):
+        if child.getRole() == pyatspi.ROLE_PAGE_TAB_LIST:
+            return child
+        found = find_tab_list(child)
+        if found is not None:
+            return found
+    return None
+
+
+def bring_to_front(dialog, page):
+    """Selects the page's tab, as a screen reader does when its user picks
+    it; whether the tab was there to select."""
+    tabs = find_tab_list(dialog)
+    if tabs is None:
+        return False
+    for index, tab in enumerate(children(tabs)):
+        if tab.getRole() == pyatspi.ROLE_PAGE_TAB and tab.name == page:
+            return tabs.querySelection().selectChild(index)
+    return False
+
+
 def wait_for_fields(program):
     """The program on the bus, its dialog and the dialog's fields once all
-    are there; GTK builds the accessible tree as the window appears, so it
-    is read until it is whole or time is up."""
+    are there; GTK builds the accessible tree as the window appears, and
+    each page's part of it once the page is first in front, so each editor
+    page is brought to the front and the tree read until it is whole or
+    time is up."""
     deadline = time.monotonic() + DEADLINE_SECONDS
     app = dialog = None
     fields = []
+    shown = set()
     while time.monotonic() < deadline:
         if program.poll() is not None:
             sys.exit("the program ended with %d before its dialog was read" % program.returncode)
         app = find_application(program.pid)
         dialog = find_dialog(app) if app is not None else None
         if dialog is not None:
+            for page in EDITOR_PAGES:
+                if page not in shown and bring_to_front(dialog, page):
+                    shown.add(page)
             fields = fields_under(dialog, "frame")
             if len(fields) >= FIELD_COUNT:
                 break
@@ -184,35 +216,59 @@ def problems_of(page, field):
     return problems
 
 
+def wait_for_file(path):
+    deadline = time.monotonic() + DEADLINE_SECONDS
+    while not os.path.exists(path) and time.monotonic() < deadline:
+        time.sleep(0.05)  # a poll interval, not a wait for something to happen
+    return os.path.exists(path)
+
+
+def problems_at_start(env, start):
+    """What a screen reader finds wrong in the dialog of one start of the
+    program, and how many fields it read."""
+    program = subprocess.Popen([sys.argv[1]], env=env)
+    problems = []
+    try:
+        app, dialog, fields = wait_for_fields(program)
+        if app is None:
+            problems.append("the program did not come onto the accessibility bus (its warnings are above)")
+        elif dialog is None:
+            problems.append("the program is on the accessibility bus, but no window is titled %r" % TITLE)
+        if len(fields) != FIELD_COUNT:
+            problems.append("found %d fields, expected %d" % (len(fields), FIELD_COUNT))
+        for page, field in fields:
+            problems += problems_of(page, field)
+        if dialog is None or not named(dialog, GAUGE_NAME):
+            problems.append("nothing is named %r" % GAUGE_NAME)
+        # The first start measures every page for the next one.
+        if start == "first start" and not wait_for_file(PAGE_SIZES % env["XDG_CACHE_HOME"]):
+            problems.append("the first start kept no page sizes")
+    finally:
+        program.terminate()
+        program.wait()
+    return ["%s: %s" % (start, problem) for problem in problems], len(fields)
+
+
 def main():
     env = dict(os.environ)
     env.pop("NO_AT_BRIDGE", None)  # the test is about what the bridge shows
     # The program starts once the bus answers, and finds it as any program
     # on this display would.
     print("accessibility bus: %s" % accessibility_bus())
+    problems = []
     with tempfile.TemporaryDirectory() as config:
         env["XDG_CONFIG_HOME"] = config
         env["XDG_STATE_HOME"] = config
-        program = subprocess.Popen([sys.argv[1]], env=env)
-        try:
-            app, dialog, fields = wait_for_fields(program)
-            problems = []
-            if app is None:
-                problems.append("the program did not come onto the accessibility bus (its warnings are above)")
-            elif dialog is None:
-                problems.append("the program is on the accessibility bus, but no window is titled %r" % TITLE)
-            if len(fields) != FIELD_COUNT:
-                problems.append("found %d fields, expected %d" % (len(fields), FIELD_COUNT))
-            for page, field in fields:
-                problems += problems_of(page, field)
-            if dialog is None or not named(dialog, GAUGE_NAME):
-                problems.append("nothing is named %r" % GAUGE_NAME)
-        finally:
-            program.terminate()
-            program.wait()
+        env["XDG_CACHE_HOME"] = config
+        # The first start builds every page at once; a later one builds the
+        # pages behind the first when they come to the front.
+        for start in ("first start", "later start"):
+            found, count = problems_at_start(env, start)
+            problems += found
+            print("%s: %d fields read" % (start, count))
     for problem in problems:
         print(problem)
-    print("%d fields read, %d problems" % (len(fields), len(problems)))
+    print("%d problems" % len(problems))
     return 1 if problems else 0
 
 

@@ -207,8 +207,12 @@ TEST(Program, ShowsTheDialogWithItsIconAndEndsWhenItsCloseBoxIsUsed)
 
     const unsigned long window = WaitForDialog(x11, program.pid);
     ASSERT_NE(window, 0u) << "the dialog did not appear";
-    // From the build tree: the images the build renders, every size of them.
-    std::vector<int> iconSizes = x11.IconSizes(window);
+    // From the build tree: the images the build renders, every size of them,
+    // given to the window once it shows.
+    std::vector<int> iconSizes;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while ((iconSizes = x11.IconSizes(window)).empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::sort(iconSizes.begin(), iconSizes.end());
     EXPECT_EQ(iconSizes, (std::vector<int>{HELPER_ICON_SIZES}));
 

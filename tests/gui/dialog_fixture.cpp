@@ -1,5 +1,6 @@
 #include "dialog_fixture.h"
 
+#include "base/page_sizes.h"
 #include "sections/pane_keeper.h"
 
 #include <wx/app.h>
@@ -10,10 +11,16 @@
 
 #include <filesystem>
 
-// Each test starts as at a first start: the panes an earlier test left are gone.
+// Each test starts as at a first start: the panes an earlier test left are
+// gone. The pages' sizes are known, as at every start but the first, so
+// the pages behind the first are built when a test brings them to the front.
 void DialogTest::SetUp()
 {
     std::filesystem::remove_all(PaneFolder());
+    if (!std::filesystem::exists(PageSizesFile())) {
+        loggerDialog measuring(nullptr);
+        RunEventLoopUntil([] { return std::filesystem::exists(PageSizesFile()); });
+    }
     dialog = std::make_unique<loggerDialog>(nullptr);
 }
 
@@ -84,6 +91,12 @@ void DialogTest::Receive(const std::string& bytes) const
 void DialogTest::HandOver(const std::string& bytes) const { DialogInspector::HandOver(*dialog, bytes); }
 
 void DialogTest::ShowPage(Page page) const { Find<wxNotebook>(kNotebook)->SetSelection(IndexOf(page)); }
+
+void DialogTest::ShowEveryPage() const
+{
+    for (std::size_t page = kPageCount; page-- > 0;)
+        ShowPage(static_cast<Page>(page));
+}
 
 void DialogTest::Tick() const
 {

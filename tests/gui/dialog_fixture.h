@@ -54,7 +54,12 @@ protected:
     void Receive(const std::string& bytes) const;
     // The same, not yet applied.
     void HandOver(const std::string& bytes) const;
+    // Brings the page to the front, as a click on its tab does; the page is
+    // built then if it was not.
     void ShowPage(Page page) const;
+    // Brings every page to the front in turn, as a user looking through them
+    // would, and the first back.
+    void ShowEveryPage() const;
 
     // One tick of the link timer, handled at once (tests that tick by hand
     // stop the real timer first).

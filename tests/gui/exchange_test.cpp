@@ -322,12 +322,12 @@ TEST_F(ExchangeTest, DetectRequestIsEchoedInCyanUnlessInputsOnly)
 
 TEST_F(ExchangeTest, TestDataReachesTheBoardFromTheIndicationPage)
 {
+    ShowPage(Page::Indication);
     SetText(kUnitField, "0");
     SetText(kPositionField, "0");
     SetText(kLengthField, "8");
     SetText(kTestDataField, "12345678");
     OpenPort();
-    ShowPage(Page::Indication);
     const std::vector<std::string> seen = TickAndCollect(50);
     EXPECT_EQ(seen[49].substr(0, 12), "{7SG12345678");
 
@@ -341,6 +341,7 @@ TEST_F(ExchangeTest, TestDataReachesTheBoardFromTheIndicationPage)
 
 TEST_F(ExchangeTest, ChoosingASizeClearsTypingOnlyResizes)
 {
+    ShowPage(Page::Indication);
     SetText(kUnitField, "0");
     SetText(kPositionField, "0");
     SetText(kLengthField, "3");
@@ -375,9 +376,9 @@ TEST_F(ExchangeTest, ChoosingASizeClearsTypingOnlyResizes)
 // its list also clears.
 TEST_F(ExchangeTest, WhatIsTypedIntoTheSendingFieldsGoesOutOnTheNextTick)
 {
+    ShowPage(Page::Indication);
     SetText(kLengthField, "1");
     OpenPort();
-    ShowPage(Page::Indication);
     TickAndCollect(49);
     const std::string leds64 = "{LED" + std::string(64, '0') + "}", leds8 = "{LED00000000}";
     struct Step {
@@ -406,6 +407,7 @@ TEST_F(ExchangeTest, WhatIsTypedIntoTheSendingFieldsGoesOutOnTheNextTick)
 TEST_F(ExchangeTest, ClearOutputsClearsOnlyThePagesPositions)
 {
     SetText(kNumericSizeBox, "384");
+    ShowPage(Page::Indication);
     SetText(kPositionField, "0");
     SetText(kLengthField, "8");
     SetText(kTestDataField, "XXXXXXXX");
@@ -416,8 +418,11 @@ TEST_F(ExchangeTest, ClearOutputsClearsOnlyThePagesPositions)
         SetText(kUnitField, std::to_string(unit));
         TickAndCollect(1);
     }
+    ShowPage(Page::Indication);
     Choose(kIndicationTypeChoice, 0);
+    ShowPage(Page::AlphNumIndic);
     Click(kClearNumericOutputsButton);
+    ShowPage(Page::Axes);
     const std::string cleared = NextFrame();
     EXPECT_EQ(cleared.substr(4, 128), std::string(128, ' '));
     EXPECT_EQ(cleared.substr(132, 256), std::string(256, 'X'));

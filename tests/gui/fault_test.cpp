@@ -142,6 +142,7 @@ TEST_F(FaultTest, AnyTextInAnyFieldIsHandled)
 {
     const std::string nasty = "%s%n%d%% 99999999999999999999 -2147483649 \xc3\x84\xc3\x96 {}!";
     DialogInspector::LinkTimer(*dialog).Stop();
+    ShowEveryPage();
     for (wxTextCtrl* field : TextFields(dialog.get()))
         field->SetValue(wxString::FromUTF8(nasty));
     for (const char* size : {"abc", "-5", "99999"}) {

@@ -35,13 +35,14 @@ int main(int argc, char** argv)
     if (testing::GTEST_FLAG(list_tests))
         return RUN_ALL_TESTS();
 
-    // Settings and kept panes go to a folder of this run's own, so no test
-    // sees another's or the user's.
+    // Settings, kept panes and the pages' sizes go to a folder of this run's
+    // own, so no test sees another's or the user's.
     char folder[] = "/tmp/helper-gui-test-XXXXXX";
     if (!mkdtemp(folder))
         return 1;
     setenv("XDG_CONFIG_HOME", folder, 1);
     setenv("XDG_STATE_HOME", (std::string(folder) + "/state").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (std::string(folder) + "/cache").c_str(), 1);
     // The tests read the dialog's accessible objects in this process. GTK's
     // bridge would also offer them over AT-SPI on whatever accessibility bus
     // the display names (a desktop's, another test's), and a screen reader

@@ -42,6 +42,8 @@ protected:
 
 TEST_F(IdleTest, WindowsThatAskGetIdleTimeOnceInView)
 {
+    ShowPage(Page::Indication); // built, then out of sight again
+    ShowPage(Page::DiscrCtrls);
     dialog->Show();
     for (ControlId control : {kDeviceField, kEventIdField, kTestDataField})
         AskForIdleTime(control);

@@ -13,6 +13,7 @@ protected:
     void SetUp() override
     {
         DialogTest::SetUp();
+        ShowPage(Page::Indication);
         SetText(kRemarksPane, "");
     }
 

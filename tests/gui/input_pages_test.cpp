@@ -36,6 +36,8 @@ protected:
     void SetUp() override
     {
         DialogTest::SetUp();
+        ShowPage(Page::NumCtrls);
+        ShowPage(Page::Axes);
         SetText(kRemarksPane, "");
     }
 

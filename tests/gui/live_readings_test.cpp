@@ -229,6 +229,7 @@ TEST_F(LiveReadingsTest, ACalibrationWithoutFiniteNumbersComposesNothingAndSaysW
         {kInputDeviceMaxField, kInputDeviceMinField, kInputSimMaxField, kInputSimMinField, kAddInputSectionButton,
          kInputCalibrationProblem, "700", "700"},
     };
+    ShowPage(Page::Axes);
     SetText(kAxisSectionField, "ROLL");
     SetText(kAxisDatarefField, "sim/roll");
     SetText(kInputDatarefField, "sim/lever");

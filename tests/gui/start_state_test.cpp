@@ -155,6 +155,7 @@ TEST_F(DialogTest, LinkTimerAndResetTimerAreIdle)
 
 TEST_F(DialogTest, EveryControlHasItsOwnIdentifier)
 {
+    ShowEveryPage();
     std::set<int> ids;
     std::size_t count = 0;
     std::function<void(wxWindow*)> walk = [&](wxWindow* window) {

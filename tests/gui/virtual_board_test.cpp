@@ -8,9 +8,11 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
 #include <cctype>
+#include <optional>
 #include <set>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -118,10 +120,12 @@ TEST_F(VirtualBoardTest, OpenIdentifyMonitorAndDriveTheBoard)
 {
     VirtualBoard board;
     ASSERT_FALSE(board.port.empty());
+    ShowPage(Page::Indication);
     SetText(kUnitField, "0");
     SetText(kPositionField, "0");
     SetText(kLengthField, "8");
     SetText(kTestDataField, "12345678");
+    ShowPage(Page::DiscrCtrls);
 
     SetText(kPortBox, board.port);
     Click(kOpenButton);
@@ -149,6 +153,32 @@ TEST_F(VirtualBoardTest, OpenIdentifyMonitorAndDriveTheBoard)
     Click(kCloseButton);
 }
 
+// As the README tells a new user: a board that is quit and started again on
+// the same link is taken back, like a real board plugged in again. The board
+// does not hold its own port, so nothing takes it for another program.
+TEST_F(VirtualBoardTest, StartedAgainOnTheSameLinkTheBoardIsTakenBack)
+{
+    const std::string link = std::string(std::getenv("XDG_CONFIG_HOME")) + "/board";
+    std::optional<VirtualBoard> board(std::in_place, std::vector<const char*>{"--link", link.c_str()});
+    ASSERT_FALSE(board->port.empty());
+    SetText(kPortBox, link);
+    Click(kOpenButton);
+    ASSERT_TRUE(RunEventLoopUntil([&] { return Text(kStatusLabel) == "Connected"; }));
+
+    board.reset(); // "quit": the board is unplugged
+    ASSERT_TRUE(RunEventLoopUntil([&] { return Text(kStatusLabel) == "Disconnected"; }));
+    EXPECT_TRUE(Find(kCloseButton)->IsEnabled()) << "the program stopped waiting for the board";
+    SetText(kDeviceField, "");
+
+    board.emplace(std::vector<const char*>{"--link", link.c_str()});
+    ASSERT_FALSE(board->port.empty());
+    EXPECT_TRUE(RunEventLoopUntil([&] { return Text(kStatusLabel) == "Connected"; }))
+        << "status tip: " << Find(kStatusLabel)->GetToolTipText().utf8_string();
+    EXPECT_EQ(Text(kDeviceField), "7");
+    EXPECT_FALSE(Find(kOpenButton)->IsEnabled());
+    Click(kCloseButton);
+}
+
 // The board reads frames by their heads and its memory sizes: the largest
 // frames and test data made of the protocol's own characters show whole.
 TEST_F(VirtualBoardTest, EverySizeAndEveryByteOfTestDataShowsAsSent)
@@ -157,6 +187,7 @@ TEST_F(VirtualBoardTest, EverySizeAndEveryByteOfTestDataShowsAsSent)
     ASSERT_FALSE(board.port.empty());
     SetText(kNumericSizeBox, "384");
     SetText(kDiscreteSizeBox, "1024");
+    ShowPage(Page::Indication);
     SetText(kUnitField, "47");
     SetText(kPositionField, "0");
     SetText(kLengthField, "8");

@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <fcntl.h>
 #include <linux/serial.h>
@@ -28,8 +29,15 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
-// The rig's pairs (tests/kernel/README.md).
+// The rig's pairs (tests/kernel/README.md), and those whose board can stop
+// taking bytes: QEMU's FT232 takes whatever is sent, so ftdi's never does.
 constexpr const char* kPairs[] = {"acm", "usbgen", "uart", "ftdi"};
+constexpr const char* kStallingPairs[] = {"acm", "usbgen", "uart"};
+
+bool CanStall(const RigPair& pair)
+{
+    return std::find(std::begin(kStallingPairs), std::end(kStallingPairs), pair.name) != std::end(kStallingPairs);
+}
 
 // What the model says of the driver behind a pair.
 const DriverFacts& ModelOf(const RigPair& pair)
@@ -47,8 +55,8 @@ class KernelFacts : public testing::TestWithParam<const char*> {
 protected:
     void SetUp() override
     {
-        if (!FindPair(GetParam(), pair))
-            GTEST_SKIP() << "this boot has no " << GetParam() << " pair";
+        // A boot without one of its pairs would leave that driver untested.
+        ASSERT_TRUE(FindPair(GetParam(), pair)) << "this boot has no " << GetParam() << " pair";
         model = &ModelOf(pair);
         board = std::make_unique<RigBoard>(pair.board);
         device = OpenProgramSide(pair);
@@ -59,11 +67,9 @@ protected:
         if (device >= 0)
             InterruptedClose(); // what is still queued must not hold the next test for 30 s
     }
-    // Callers return when it skipped or failed.
-    void RequireStall()
+    // Callers return when it failed.
+    void StallTheBoard()
     {
-        if (!pair.CanStall())
-            GTEST_SKIP() << pair.name << ": this board takes every byte, it cannot stall";
         StallBoard(pair, *board, device);
         ASSERT_EQ(Queued(device), 0) << "the board did not stall cleanly";
     }
@@ -95,6 +101,9 @@ protected:
 };
 volatile sig_atomic_t KernelFacts::alarmed = 0;
 
+// The facts that need a board that has stopped taking bytes.
+class StalledKernelFacts : public KernelFacts {};
+
 } // namespace
 
 TEST_P(KernelFacts, ClosingWait)
@@ -103,10 +112,10 @@ TEST_P(KernelFacts, ClosingWait)
 }
 
 // TIOCOUTQ reads every pending transfer as a whole one, or the bytes waiting.
-TEST_P(KernelFacts, WhatTheQueueReads)
+TEST_P(StalledKernelFacts, WhatTheQueueReads)
 {
-    RequireStall();
-    if (IsSkipped() || HasFatalFailure())
+    StallTheBoard();
+    if (HasFatalFailure())
         return;
     for (int writes = 1; writes <= 2; ++writes) {
         ASSERT_EQ(WriteSome(device, std::string(100, 'x')), 100u);
@@ -118,7 +127,7 @@ TEST_P(KernelFacts, WhatTheQueueReads)
 
 TEST_P(KernelFacts, AStalledDriverHoldsSoMuchAtMost)
 {
-    if (!pair.CanStall()) {
+    if (!CanStall(pair)) {
         // Nothing stays queued on this board for long; what the driver
         // holds while it is flooded still never passes its limit.
         int most = 0;
@@ -129,8 +138,8 @@ TEST_P(KernelFacts, AStalledDriverHoldsSoMuchAtMost)
         EXPECT_LE(most, static_cast<int>(model->holdsAtMost)) << model->name;
         return;
     }
-    RequireStall();
-    if (IsSkipped() || HasFatalFailure())
+    StallTheBoard();
+    if (HasFatalFailure())
         return;
     const std::string block(4096, 'x');
     std::size_t taken = 0;
@@ -156,10 +165,10 @@ TEST_P(KernelFacts, AStalledDriverHoldsSoMuchAtMost)
     }
 }
 
-TEST_P(KernelFacts, TcflushDropsTheQueueOnlyWhereTheModelSaysSo)
+TEST_P(StalledKernelFacts, TcflushDropsTheQueueOnlyWhereTheModelSaysSo)
 {
-    RequireStall();
-    if (IsSkipped() || HasFatalFailure())
+    StallTheBoard();
+    if (HasFatalFailure())
         return;
     ASSERT_GT(WriteSome(device, std::string(1000, 'x')), 0u);
     const int before = Queued(device);
@@ -168,10 +177,10 @@ TEST_P(KernelFacts, TcflushDropsTheQueueOnlyWhereTheModelSaysSo)
     EXPECT_EQ(Queued(device), model->flushEmpties ? 0 : before) << model->name;
 }
 
-TEST_P(KernelFacts, CloseWaitsForTheBoardUntilASignalEndsItAndDropsWhatWaited)
+TEST_P(StalledKernelFacts, CloseWaitsForTheBoardUntilASignalEndsItAndDropsWhatWaited)
 {
-    RequireStall();
-    if (IsSkipped() || HasFatalFailure())
+    StallTheBoard();
+    if (HasFatalFailure())
         return;
     ASSERT_GT(WriteSome(device, std::string(1000, 'S')), 0u);
     ASSERT_GT(Queued(device), 0);
@@ -243,5 +252,6 @@ TEST_P(KernelFacts, TheNodeTellsOtherProgramsOpensAndClosesAndTheProgramsWrites)
     EXPECT_TRUE(kinds() == told) << kinds().size() << " events";
 }
 
-INSTANTIATE_TEST_SUITE_P(Pairs, KernelFacts, testing::ValuesIn(kPairs),
-                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+const auto kPairName = [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); };
+INSTANTIATE_TEST_SUITE_P(Pairs, KernelFacts, testing::ValuesIn(kPairs), kPairName);
+INSTANTIATE_TEST_SUITE_P(Pairs, StalledKernelFacts, testing::ValuesIn(kStallingPairs), kPairName);

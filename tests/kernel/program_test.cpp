@@ -185,8 +185,8 @@ class ProgramAndBoard : public testing::TestWithParam<Scenario> {
 protected:
     void SetUp() override
     {
-        if (!FindPair(GetParam().pair, pair))
-            GTEST_SKIP() << "this boot has no " << GetParam().pair << " pair";
+        // A boot without one of its pairs would leave that driver untested.
+        ASSERT_TRUE(FindPair(GetParam().pair, pair)) << "this boot has no " << GetParam().pair << " pair";
         ASSERT_TRUE(TestUser(user)) << "KERNEL_TEST_USER names no ordinary user";
         ASSERT_TRUE(x11.Connected()) << "no X display";
         board = std::make_unique<RigBoard>(pair.board);

@@ -14,8 +14,6 @@ struct RigPair {
     // The board side is a USB gadget's tty (acm, usbgen): the host's
     // transfers stay pending while it is closed.
     bool Gadget() const { return board.rfind("/dev/ttyGS", 0) == 0; }
-    // QEMU's FT232 takes whatever is sent: that board never stalls.
-    bool CanStall() const { return name != "ftdi"; }
 };
 
 // The pair called `name` in this boot; false when the boot has none.

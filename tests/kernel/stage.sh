@@ -13,5 +13,5 @@ shift
 "$here/setup.sh" || exit  # 77 where QEMU cannot run
 status=0
 "$here/run.sh" --timeout 1200 "$here/in_guest.sh" "$tests" "$@" || status=$?
-"$here/run.sh" --timeout 300 --hs "$here/in_guest.sh" "$tests" --gtest_filter='Pairs/KernelFacts.*/acm' "$@" || status=$?
+"$here/run.sh" --timeout 300 --hs "$here/in_guest.sh" "$tests" --gtest_filter='Pairs/*KernelFacts.*/acm' "$@" || status=$?
 exit "$status"

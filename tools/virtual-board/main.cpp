@@ -106,7 +106,6 @@ private:
 
     Options options;
     int master = -1;
-    int slaveHold = -1; // keeps the port alive while the program has it closed
     std::string slavePath;
     int id;
     bool silent = false, deaf = false, done = false;
@@ -139,12 +138,18 @@ bool Board::Start()
         std::perror("virtual-board: pseudo-terminal");
         return false;
     }
-    slaveHold = open(slavePath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    // No echo of what the board sends before the program opens the port. The
+    // settings stay with the pseudo-terminal while the board holds its
+    // master; the port itself is left closed, as a real board's is, or the
+    // program would find it held by another program when it comes back.
+    const int slave = open(slavePath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     termios raw{};
-    if (tcgetattr(slaveHold, &raw) == 0) {
-        cfmakeraw(&raw); // no echo of what the board sends until the program opens the port
-        tcsetattr(slaveHold, TCSANOW, &raw);
+    if (tcgetattr(slave, &raw) == 0) {
+        cfmakeraw(&raw);
+        tcsetattr(slave, TCSANOW, &raw);
     }
+    if (slave >= 0)
+        close(slave);
     fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
     if (!options.link.empty()) {
         unlink(options.link.c_str());
@@ -382,7 +387,6 @@ int Board::Run()
     }
     if (!options.link.empty())
         unlink(options.link.c_str());
-    close(slaveHold);
     close(master);
     return 0;
 }
