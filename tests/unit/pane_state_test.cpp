@@ -1,6 +1,7 @@
 // The kept panes: their file, the writer that replaces a file whole, and the
 // keeper that gives each running program a place of its own.
 
+#include "scratch_folder.h"
 #include "output_capture.h"
 #include "base/replace_file.h"
 #include "sections/pane_file.h"
@@ -25,32 +26,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A folder of the test's own, gone with it.
-struct Folder {
-    std::string path;
-    Folder()
-    {
-        char name[] = "/tmp/helper-panes-XXXXXX";
-        path = mkdtemp(name);
-    }
-    ~Folder() { fs::remove_all(path); }
-};
-
-std::string Contents(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
-
-void Put(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
-
-std::set<std::string> Names(const std::string& folder)
-{
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    return names;
-}
 
 std::string Shown(const PaneTexts& texts)
 {

@@ -1,6 +1,7 @@
 // The plugin's INI file: reading it as its users write it, what it holds,
 // what is wrong in it, merging the result pane into it and writing it.
 
+#include "scratch_folder.h"
 #include "sections/plugin_file.h"
 
 #include <gtest/gtest.h>
@@ -192,7 +193,7 @@ TEST(PluginFileReading, DescribeShowsEachSectionOfTheNameWithItsLines)
 }
 
 // Names of the sections found, in the file's order.
-std::vector<std::string> Names(const std::vector<const SectionPlace*>& places)
+std::vector<std::string> NamesOf(const std::vector<const SectionPlace*>& places)
 {
     std::vector<std::string> names;
     for (const SectionPlace* place : places)
@@ -212,16 +213,16 @@ TEST(PluginFileReading, IndicationsAndAxesByWhereTheyAre)
         "[IND g]", "pos: 17",                        // discrete 17
         "[Axis x]", "axis: 3", "[Axis y]", "axis: 4", "[Axis z]", "axis: 3 ",
     }));
-    EXPECT_EQ(Names(file.IndicationsOn(1, 2, 2)), (std::vector<std::string>{"IND a", "IND b"}));
-    EXPECT_EQ(Names(file.IndicationsOn(1, 4, 10)), (std::vector<std::string>{"IND b"}));
-    EXPECT_EQ(Names(file.IndicationsOn(1, 5, 1)), std::vector<std::string>{});
-    EXPECT_EQ(Names(file.IndicationsOn(1, 0, 0)), std::vector<std::string>{});
-    EXPECT_EQ(Names(file.IndicationsOn(2, 7, 1)), (std::vector<std::string>{"IND c"}));
-    EXPECT_EQ(Names(file.IndicationsOn(-1, 17, 0)), (std::vector<std::string>{"IND d", "IND g"}));
-    EXPECT_EQ(Names(file.IndicationsOn(-1, 0, 0)), std::vector<std::string>{});
-    EXPECT_EQ(Names(file.AxesOn(3)), (std::vector<std::string>{"Axis x"}));
-    EXPECT_EQ(Names(file.AxesOn(4)), (std::vector<std::string>{"Axis y"}));
-    EXPECT_EQ(Names(file.AxesOn(5)), std::vector<std::string>{});
+    EXPECT_EQ(NamesOf(file.IndicationsOn(1, 2, 2)), (std::vector<std::string>{"IND a", "IND b"}));
+    EXPECT_EQ(NamesOf(file.IndicationsOn(1, 4, 10)), (std::vector<std::string>{"IND b"}));
+    EXPECT_EQ(NamesOf(file.IndicationsOn(1, 5, 1)), std::vector<std::string>{});
+    EXPECT_EQ(NamesOf(file.IndicationsOn(1, 0, 0)), std::vector<std::string>{});
+    EXPECT_EQ(NamesOf(file.IndicationsOn(2, 7, 1)), (std::vector<std::string>{"IND c"}));
+    EXPECT_EQ(NamesOf(file.IndicationsOn(-1, 17, 0)), (std::vector<std::string>{"IND d", "IND g"}));
+    EXPECT_EQ(NamesOf(file.IndicationsOn(-1, 0, 0)), std::vector<std::string>{});
+    EXPECT_EQ(NamesOf(file.AxesOn(3)), (std::vector<std::string>{"Axis x"}));
+    EXPECT_EQ(NamesOf(file.AxesOn(4)), (std::vector<std::string>{"Axis y"}));
+    EXPECT_EQ(NamesOf(file.AxesOn(5)), std::vector<std::string>{});
 }
 
 TEST(PluginFileProblems, NamesHeldMoreThanOnceAndSharedOutputsAndAxes)
@@ -480,36 +481,6 @@ TEST(PluginFileMerge, PropertiesOverRandomFilesAndPanes)
 
 // ---- Reading from disk ---------------------------------------------------
 
-// A folder of the test's own, gone with it.
-struct Folder {
-    std::string path;
-    Folder()
-    {
-        char name[] = "/tmp/helper-plugin-XXXXXX";
-        path = mkdtemp(name);
-    }
-    ~Folder()
-    {
-        chmod(path.c_str(), 0700);
-        fs::remove_all(path);
-    }
-};
-
-std::string Contents(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
-
-void Put(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
-
-std::set<std::string> Names(const std::string& folder)
-{
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    return names;
-}
 
 // Runs `job` as an ordinary user, for whom a file's mode counts (root reads
 // every file): in a child become "nobody" when the tests run as root.
