@@ -36,6 +36,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -103,37 +104,61 @@ int RunGuest(const char* port, int page, const char* pluginFile)
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-// CPU time of process `pid` so far, in seconds: the scheduler's own account
-// of each of its threads, in nanoseconds. (The user and system times of
-// /proc/PID/stat come in 10 ms steps, as coarse as an idle program's whole
-// cost over a window.) A thread that ends within a window would take its
-// time with it; none of the windows measured here starts or ends one.
-double CpuSeconds(pid_t pid)
+// A figure of each of process `pid`'s threads so far, by thread, as
+// `read` takes it from the thread's file `name` under /proc.
+using ThreadFigures = std::map<std::string, double>;
+template <class Read>
+ThreadFigures PerThread(pid_t pid, const char* name, Read read)
 {
-    double seconds = 0;
+    ThreadFigures figures;
     std::error_code error;
     for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
-        std::ifstream file(task.path() / "schedstat");
-        unsigned long long nanoseconds = 0;
-        if (file >> nanoseconds)
-            seconds += static_cast<double>(nanoseconds) / 1e9;
+        std::ifstream file(task.path() / name);
+        figures[task.path().filename()] = read(file);
     }
-    return seconds;
+    return figures;
 }
 
-// Context switches of process `pid`'s threads so far: each time a thread
-// sleeps and wakes again, and each time it is made to wait for another.
-long long ContextSwitches(pid_t pid)
+// How much the threads there are now added since `before`: a thread that
+// ended meanwhile takes its figure with it, which must not make the sum
+// shrink.
+double GrownSince(const ThreadFigures& before, const ThreadFigures& now)
 {
-    long long switches = 0;
-    std::error_code error;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
-        std::ifstream file(task.path() / "status");
+    double grown = 0;
+    for (const auto& [thread, figure] : now) {
+        const auto earlier = before.find(thread);
+        grown += figure - (earlier == before.end() ? 0 : earlier->second);
+    }
+    return grown;
+}
+
+// CPU time of each of process `pid`'s threads so far, in seconds: the
+// scheduler's own account, in nanoseconds. (The user and system times of
+// /proc/PID/stat come in 10 ms steps, as coarse as an idle program's whole
+// cost over a window.)
+ThreadFigures CpuTimes(pid_t pid)
+{
+    return PerThread(pid, "schedstat", [](std::ifstream& file) {
+        unsigned long long nanoseconds = 0;
+        file >> nanoseconds;
+        return static_cast<double>(nanoseconds) / 1e9;
+    });
+}
+
+// CPU seconds of process `pid` since `before`.
+double CpuSecondsSince(pid_t pid, const ThreadFigures& before) { return GrownSince(before, CpuTimes(pid)); }
+
+// Context switches of each of process `pid`'s threads so far: each time a
+// thread sleeps and wakes again, and each time it is made to wait for another.
+ThreadFigures ContextSwitches(pid_t pid)
+{
+    return PerThread(pid, "status", [](std::ifstream& file) {
+        double switches = 0;
         for (std::string line; std::getline(file, line);)
             if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
-                switches += std::stoll(line.substr(line.find(':') + 1));
-    }
-    return switches;
+                switches += std::stod(line.substr(line.find(':') + 1));
+        return switches;
+    });
 }
 
 // Resident size of process `pid`, in MB.
@@ -166,7 +191,21 @@ struct Process {
     Clock::duration startUp{};
 };
 
-Process Start(X11Session& x11, std::vector<std::string> args, const char* title)
+// The environment with `changed` ("NAME=value") in place of what it holds of those names.
+std::vector<std::string> EnvironmentWith(const std::vector<std::string>& changed)
+{
+    std::vector<std::string> variables = changed;
+    for (char** v = environ; *v; ++v) {
+        const std::string variable = *v;
+        const std::string name = variable.substr(0, variable.find('=') + 1);
+        if (std::none_of(changed.begin(), changed.end(), [&](const std::string& c) { return c.rfind(name, 0) == 0; }))
+            variables.push_back(variable);
+    }
+    return variables;
+}
+
+Process Start(X11Session& x11, std::vector<std::string> args, const char* title,
+              const std::vector<std::string>& changedEnvironment = {})
 {
     Process p;
     const int n = ++guestCount;
@@ -180,8 +219,13 @@ Process Start(X11Session& x11, std::vector<std::string> args, const char* title)
     for (std::string& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+    std::vector<std::string> variables = EnvironmentWith(changedEnvironment);
+    std::vector<char*> envp;
+    for (std::string& variable : variables)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
     const auto start = Clock::now();
-    if (posix_spawn(&p.pid, argv[0], &files, nullptr, argv.data(), environ) != 0)
+    if (posix_spawn(&p.pid, argv[0], &files, nullptr, argv.data(), envp.data()) != 0)
         p.pid = 0;
     posix_spawn_file_actions_destroy(&files);
     if (p.pid)
@@ -217,10 +261,9 @@ struct Cost {
 
 std::vector<Cost> CostOver(const std::vector<Process*>& processes, Clock::duration window)
 {
-    std::vector<double> cpuBefore;
-    std::vector<long long> switchesBefore;
+    std::vector<ThreadFigures> cpuBefore, switchesBefore;
     for (const Process* p : processes) {
-        cpuBefore.push_back(CpuSeconds(p->pid));
+        cpuBefore.push_back(CpuTimes(p->pid));
         switchesBefore.push_back(ContextSwitches(p->pid));
     }
     const auto start = Clock::now();
@@ -228,8 +271,8 @@ std::vector<Cost> CostOver(const std::vector<Process*>& processes, Clock::durati
     const double wall = Seconds(Clock::now() - start);
     std::vector<Cost> costs;
     for (std::size_t i = 0; i < processes.size(); ++i)
-        costs.push_back({100.0 * (CpuSeconds(processes[i]->pid) - cpuBefore[i]) / wall,
-                         static_cast<double>(ContextSwitches(processes[i]->pid) - switchesBefore[i]) / wall});
+        costs.push_back({100.0 * CpuSecondsSince(processes[i]->pid, cpuBefore[i]) / wall,
+                         GrownSince(switchesBefore[i], ContextSwitches(processes[i]->pid)) / wall});
     return costs;
 }
 
@@ -365,10 +408,10 @@ EventsResult ControlEvents(X11Session& x11, const Durations& d, int perSecond, C
     std::this_thread::sleep_for(d.settle);
     const double rssBefore = ResidentMb(guest.pid);
     const int total = static_cast<int>(perSecond * Seconds(length));
-    const double cpuBefore = CpuSeconds(guest.pid);
+    const ThreadFigures cpuBefore = CpuTimes(guest.pid);
     const auto start = Clock::now();
     SendEvents(silent.board, perSecond, total);
-    const double cpu = 100.0 * (CpuSeconds(guest.pid) - cpuBefore) / Seconds(Clock::now() - start);
+    const double cpu = 100.0 * CpuSecondsSince(guest.pid, cpuBefore) / Seconds(Clock::now() - start);
     std::this_thread::sleep_for(calm > 1s ? calm : 1s); // lets the last events in
     const double growth = ResidentMb(guest.pid) - rssBefore;
     Stop(x11, guest);
@@ -385,10 +428,10 @@ void Flood(X11Session& x11, const Durations& d)
                     "<= 2 MB", flood.growthMb <= 2);
     // The floor program showing the same 100 events a second runs beside it.
     Process writer = Start(x11, {FLOOR_PROGRAM, "--write", "100"}, "Floor program");
-    const double writerBefore = CpuSeconds(writer.pid);
+    const ThreadFigures writerBefore = CpuTimes(writer.pid);
     const auto writerStart = Clock::now();
     const EventsResult encoder = ControlEvents(x11, d, 100, d.window, 0s);
-    const double writerCpu = 100.0 * (CpuSeconds(writer.pid) - writerBefore) / Seconds(Clock::now() - writerStart);
+    const double writerCpu = 100.0 * CpuSecondsSince(writer.pid, writerBefore) / Seconds(Clock::now() - writerStart);
     Stop(x11, writer);
     rows.Add("100 control events/s: floor program writing two fields 100 times/s",
                     Format("%.2f %% of a core", writerCpu), "the yardstick of the visible work", true);
@@ -418,9 +461,12 @@ void Readings(X11Session& x11, const Durations& d)
     const std::string page = std::to_string(IndexOf(Page::NumCtrls));
     Process floor = Start(x11, {FLOOR_PROGRAM, "--readings"}, "Floor program");
     Process guest = Start(x11, {self, "--guest", silent.board.SlavePath(), page}, "Config helper");
-    Process filed = Start(x11, {self, "--guest", withFile.board.SlavePath(), page, LargePluginFile()}, "Config helper");
+    // Settings of its own: the file it opens is remembered, and the programs
+    // started after it must not open it too.
+    Process filed = Start(x11, {self, "--guest", withFile.board.SlavePath(), page, LargePluginFile()}, "Config helper",
+                          {"XDG_CONFIG_HOME=" + sandbox + "/with-file"});
     std::this_thread::sleep_for(d.settle);
-    const std::vector<double> before = {CpuSeconds(floor.pid), CpuSeconds(guest.pid), CpuSeconds(filed.pid)};
+    const std::vector<ThreadFigures> before = {CpuTimes(floor.pid), CpuTimes(guest.pid), CpuTimes(filed.pid)};
     const auto start = Clock::now();
     const int total = static_cast<int>(kPerSecond * Seconds(d.window));
     const auto reading = [](int i) { return (i * 37) & 0xFFFF; };
@@ -433,9 +479,9 @@ void Readings(X11Session& x11, const Durations& d)
         withFile.board.Send(burst);
     }
     const double wall = Seconds(Clock::now() - start);
-    const double floorCpu = 100.0 * (CpuSeconds(floor.pid) - before[0]) / wall;
-    const double guestCpu = 100.0 * (CpuSeconds(guest.pid) - before[1]) / wall;
-    const double filedCpu = 100.0 * (CpuSeconds(filed.pid) - before[2]) / wall;
+    const double floorCpu = 100.0 * CpuSecondsSince(floor.pid, before[0]) / wall;
+    const double guestCpu = 100.0 * CpuSecondsSince(guest.pid, before[1]) / wall;
+    const double filedCpu = 100.0 * CpuSecondsSince(filed.pid, before[2]) / wall;
     std::this_thread::sleep_for(1s); // lets the last readings in
     Stop(x11, floor);
     Stop(x11, guest);
