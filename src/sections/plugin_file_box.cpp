@@ -120,21 +120,20 @@ void PluginFileBox::OnOpen(wxCommandEvent&)
         Open(chooser.GetPath().utf8_string());
 }
 
-bool PluginFileBox::Open(const std::string& path)
+void PluginFileBox::Open(const std::string& path)
 {
     std::string why;
     std::optional<PluginFile> read = PluginFile::Read(path, why);
     if (!read) {
         LogLine("The plugin's file is not opened: %s\n", why.c_str());
         ShowOutcome(why);
-        return false;
+        return;
     }
     outcome.clear();
     Take(std::move(*read));
     std::string failure;
     if (!WriteSettings({{kFileSetting, wxString::FromUTF8(path)}}, failure))
         LogLine("The settings are not written: %s\n", failure.c_str());
-    return true;
 }
 
 void PluginFileBox::Take(PluginFile read)

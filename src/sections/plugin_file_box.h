@@ -41,7 +41,7 @@ private:
     void OnOpen(wxCommandEvent& event);
     void OnWrite(wxCommandEvent& event);
     // Reads `path` and, when it can be read, makes it the open file.
-    bool Open(const std::string& path);
+    void Open(const std::string& path);
     // Takes `read` as the open file and tells the pages.
     void Take(PluginFile read);
     // Whether the user confirms `plan`; `note` goes first.
