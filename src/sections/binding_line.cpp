@@ -28,13 +28,18 @@ wxStaticText* BindingLine::Build(wxWindow* page, ControlId id)
     return line;
 }
 
-void BindingLine::ShowBinding()
+std::string BindingLine::Described() const
 {
     const PluginFile* file = bindings.OpenFile();
-    const std::string text = file ? describe(*file) : "";
+    return file ? describe(*file) : "";
+}
+
+void BindingLine::ShowBinding()
+{
+    std::string text = Described();
     if (text == binding)
         return;
-    binding = text;
+    binding = std::move(text);
     Show();
 }
 
@@ -48,8 +53,7 @@ void BindingLine::Append(SectionSink& results, const std::string& section)
 void BindingLine::PluginFileChanged()
 {
     clash.clear();
-    binding.clear();
-    ShowBinding();
+    binding = Described();
     Show();
 }
 

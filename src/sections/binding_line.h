@@ -33,6 +33,8 @@ public:
     void PluginFileChanged() override;
 
 private:
+    // What the open file holds for the page now; empty while none is open.
+    std::string Described() const;
     void Show();
 
     PluginBindings& bindings;
